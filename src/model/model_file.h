@@ -1,0 +1,29 @@
+// Model text files: the reader (the own syntax and the 3D Studio ASCII export) into model
+// number 1, and the writer of the model on view in the own syntax.
+#pragma once
+
+constexpr int MODEL_FILE_LINE_READ = 249;   // characters taken by one read of a line
+constexpr int MODEL_FILE_COLOUR_TOKEN = 11; // characters of a colour token kept
+
+// Reads path into model number 1. Silent; a file that cannot be opened or gives no model
+// leaves the model's name and counts as they were.
+void load_model_file(const char* path);
+
+// Writes the model of number current_model to a file named from its name in the working
+// directory, through a temporary file renamed over the old one only when every write
+// succeeded. Silent.
+void save_model_file();
+
+// The same as save_model_file for any model, returning 0 when the file was written and
+// -1 when not; the name written to goes into file_name (13 bytes at least) when not null.
+int save_model_file_as(int model_number, char* file_name);
+
+// Makes the file name of a model name (at most 32 characters read): "_", up to 7 kept
+// characters, then "." and up to 3 more. out holds 13 bytes at least.
+void model_file_name_of(const char* model_name, char* out);
+
+// Diagnostics: when set, the reader calls it for every line it ignores or changes, with the
+// line number (from 1) and a reason in words. The viewer leaves it unset and stays silent.
+typedef void (*ModelFileDiagnostic)(void* context, int line_number, const char* why);
+extern ModelFileDiagnostic model_file_diagnostic;
+extern void* model_file_diagnostic_context;

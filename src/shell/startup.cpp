@@ -1,0 +1,196 @@
+// The life of the process: command line, Allegro and the window, the data file, the back
+// buffer, the timer, the viewer loop and shutdown.
+
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>       // Required for: time(), the random seed
+#include <unistd.h>    // Required for: access(), readlink()
+
+#include "draw/draw.h"
+#include "model/model_file.h"
+#include "scene/random.h"
+#include "shell/present.h"
+#include "shell/viewer.h"
+
+#ifndef KORVANE_DATA_DIR
+#define KORVANE_DATA_DIR "/usr/local/share/korvane"
+#endif
+
+// ----------------------------------------------------------------------------------------
+// Globals
+// ----------------------------------------------------------------------------------------
+BITMAP* back_buffer = nullptr;
+DATAFILE* data_file = nullptr;
+char model_file_name[MODEL_FILE_NAME_SIZE] = "";
+
+// ----------------------------------------------------------------------------------------
+// Messages
+// ----------------------------------------------------------------------------------------
+static const char USAGE_TEXT[] =
+    "korvane_show - Korvane model viewer.\nUsage:  korvane_show.exe [model_filename]\n\n"
+    "Without parameters show built-in models. With parameter 'model_filename'\n"
+    "load model from specified file. For documentationt read 'readme.txt'.";
+static const char STARTUP_FAILED[] = "Error graphics startup!";
+
+// Windowed drivers from the most capable to the plainest.
+#ifdef ALLEGRO_WINDOWS
+static const int WINDOW_DRIVERS[] = {GFX_DIRECTX_OVL, GFX_DIRECTX_WIN, GFX_GDI};
+#else
+static const int WINDOW_DRIVERS[] = {GFX_AUTODETECT_WINDOWED, GFX_XWINDOWS};
+#endif
+
+static int allegro_running = 0;  // 0 when there was no system to start (no display)
+
+// Messages are never shown over the graphics window. Without a system there is no mode to
+// leave, and allegro_message prints to standard output.
+static void text_mode_for_message() {
+  if (allegro_running) set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+}
+
+static int is_help_argument(const char* arg) {
+  return std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "/h") == 0 || std::strcmp(arg, "-h") == 0;
+}
+
+// ----------------------------------------------------------------------------------------
+// Start-up and shutdown
+// ----------------------------------------------------------------------------------------
+int start_allegro() {
+  // Without a display allegro_init fails, and installing the keyboard then would crash.
+  if (allegro_init() != 0) {
+    allegro_running = 0;
+    return 1;
+  }
+  allegro_running = 1;
+  install_keyboard();
+  install_timer();
+  return 0;
+}
+
+int find_data_file(const char* argv0, char* out, int size) {
+  std::snprintf(out, size, "%s", DATA_FILE_NAME);
+  if (access(out, R_OK) == 0) return 0;
+
+  char exe[1024];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    exe[n] = 0;
+  } else if (argv0) {
+    std::snprintf(exe, sizeof exe, "%s", argv0);
+  } else {
+    exe[0] = 0;
+  }
+  char* slash = std::strrchr(exe, '/');
+  if (slash) {
+    *slash = 0;
+    std::snprintf(out, size, "%s/%s", exe, DATA_FILE_NAME);
+    if (access(out, R_OK) == 0) return 0;
+  }
+  std::snprintf(out, size, "%s/%s", KORVANE_DATA_DIR, DATA_FILE_NAME);
+  if (access(out, R_OK) == 0) return 0;
+  std::snprintf(out, size, "%s", DATA_FILE_NAME);
+  return 1;
+}
+
+int check_data_file(const DATAFILE* data) {
+  static const int EXPECTED[] = {DAT_FONT, DAT_FONT, DAT_PALETTE};
+  for (int i = 0; i < 3; i++) {
+    if (data[i].type == DAT_END || data[i].type != EXPECTED[i] || data[i].dat == nullptr) return 1;
+  }
+  return 0;
+}
+
+static const char* program_path = nullptr;  // argv[0], to find the data file beside it
+
+int start_graphics() {
+  int opened = -1;
+  for (int driver : WINDOW_DRIVERS) {
+    opened = set_gfx_mode(driver, SCREEN_SIZE, SCREEN_SIZE, 0, 0);
+    if (opened == 0) break;
+  }
+  if (opened != 0) {
+    text_mode_for_message();
+    allegro_message("Unable to set graphics mode: %s\n", allegro_error);
+    return 1;
+  }
+  set_display_switch_mode(SWITCH_BACKGROUND);
+  set_display_switch_mode(SWITCH_BACKAMNESIA);
+
+  char path[1024];
+  find_data_file(program_path, path, sizeof path);
+  data_file = load_datafile(path);
+  if (data_file && check_data_file(data_file) != 0) {
+    unload_datafile(data_file);
+    data_file = nullptr;
+  }
+  if (!data_file) {
+    text_mode_for_message();
+    allegro_message("Error loading %s!\n", DATA_FILE_NAME);
+    return 1;
+  }
+  set_palette(static_cast<RGB*>(data_file[2].dat));
+
+  back_buffer = create_bitmap(SCREEN_W, SCREEN_H);
+  if (!back_buffer) {
+    unload_datafile(data_file);
+    data_file = nullptr;
+    text_mode_for_message();
+    return 1;
+  }
+  clear_bitmap(back_buffer);
+  draw_line(0, 0, 0, 511);
+  draw_line(0, 511, 511, 511);
+  draw_line(511, 511, 511, 0);
+  draw_line(511, 0, 0, 0);
+
+  tick_count = 0;
+  install_int(timer_tick, FRAME_PERIOD_MS);
+  return 0;
+}
+
+void stop_graphics() {
+  if (back_buffer) destroy_bitmap(back_buffer);
+  back_buffer = nullptr;
+  if (data_file) unload_datafile(data_file);
+  data_file = nullptr;
+}
+
+int korvane_main(int argc, char** argv) {
+  program_path = argc > 0 ? argv[0] : nullptr;
+  start_allegro();
+
+  if (argc == 2) {
+    if (is_help_argument(argv[1])) {
+      text_mode_for_message();
+      allegro_message("%s", USAGE_TEXT);
+      return 0;
+    }
+    // A shortened name could name another file: refuse it instead.
+    if (std::strlen(argv[1]) >= MODEL_FILE_NAME_SIZE) {
+      text_mode_for_message();
+      allegro_message("Model file name too long (more than %d characters): not loaded.\n",
+                      MODEL_FILE_NAME_SIZE - 1);
+      return 1;
+    }
+    std::snprintf(model_file_name, sizeof model_file_name, "%s", argv[1]);
+    load_model_file(model_file_name);
+  }
+
+  if (!allegro_running) {
+    allegro_message("Unable to set graphics mode: %s\n",
+                    allegro_error[0] ? allegro_error : "no display to open a window on");
+    allegro_message("%s\n", STARTUP_FAILED);
+    return 1;
+  }
+  if (start_graphics() != 0) {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_message("%s", STARTUP_FAILED);
+    return 1;
+  }
+  set_clip_area(0, 0, 511, 511);
+  random_seed(static_cast<int32_t>(time(nullptr)));
+  viewer_loop();
+  stop_graphics();
+  return 0;
+}

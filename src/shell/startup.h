@@ -1,0 +1,41 @@
+// Process start-up and shutdown: Allegro, the window, the data file and the back buffer.
+#pragma once
+
+#include <allegro.h>  // Required for: BITMAP, DATAFILE
+
+constexpr int SCREEN_SIZE = 512;            // pixels across and down the window
+constexpr int MODEL_FILE_NAME_SIZE = 256;   // bytes, the terminating NUL included
+constexpr const char* DATA_FILE_NAME = "korvane.dat";
+
+// ----------------------------------------------------------------------------------------
+// Globals
+// ----------------------------------------------------------------------------------------
+extern BITMAP* back_buffer;           // 512x512, 8-bit; every drawing goes here, present_frame shows it
+extern DATAFILE* data_file;           // item 0 text font, item 1 title font, item 2 palette
+extern char model_file_name[MODEL_FILE_NAME_SIZE];  // from the command line; empty when none
+
+// ----------------------------------------------------------------------------------------
+// Functions
+// ----------------------------------------------------------------------------------------
+// Starts Allegro with the keyboard and the timer. Returns 0, or non-zero when there is no
+// system to start (no display), in which case the keyboard and timer are not installed.
+int start_allegro();
+
+// Opens the window, loads the data file, sets its palette, creates the bordered back buffer
+// and starts the 90 ms timer. Returns 0, or 1 after a failure whose message has been shown
+// (the display is then back in text mode).
+int start_graphics();
+
+// Releases back_buffer and data_file. The library's exit handling closes the rest.
+void stop_graphics();
+
+// Finds korvane.dat: the working directory first, then beside the executable, then the
+// installed data directory. Writes the path into out (size bytes) and returns 0; returns 1
+// when none exists (out then holds the working-directory name).
+int find_data_file(const char* argv0, char* out, int size);
+
+// Checks that items 0 to 2 are FONT, FONT, PALETTE. Returns 0 when they are.
+int check_data_file(const DATAFILE* data);
+
+// The whole program: what main() does, so that tests can run it. Returns the exit status.
+int korvane_main(int argc, char** argv);
