@@ -44,3 +44,7 @@ Model* model_get(int number);
 
 // The palette index whose colour_names text equals name (exact, upper case), or -1.
 int colour_index(const char* name);
+
+// A palette index for a colour value from a file or a record: the value itself from 0 to 255,
+// and 255 (white, the colour of an unknown name) for any other. Reader and writer share it.
+int colour_from_value(int64_t value);

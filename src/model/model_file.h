@@ -4,9 +4,12 @@
 
 constexpr int MODEL_FILE_LINE_READ = 249;   // characters taken by one read of a line
 constexpr int MODEL_FILE_COLOUR_TOKEN = 11; // characters of a colour token kept
+constexpr int MODEL_SAVE_NAME_SIZE = 13;    // bytes of a written file's name, the zero included
 
 // Reads path into model number 1. Silent; a file that cannot be opened or gives no model
-// leaves the model's name and counts as they were.
+// leaves model number 1 exactly as it was, tables included. No polygon that names a point
+// the model lacks is accepted, and every colour is made a palette index (255 when outside
+// 0 to 255).
 void load_model_file(const char* path);
 
 // Writes the model of number current_model to a file named from its name in the working
@@ -24,6 +27,9 @@ void model_file_name_of(const char* model_name, char* out);
 
 // Diagnostics: when set, the reader calls it for every line it ignores or changes, with the
 // line number (from 1) and a reason in words. The viewer leaves it unset and stays silent.
+// Line numbers count the physical lines of the file: every piece of a line cut at 249
+// characters carries the number of the line it came from. Empty and comment lines are not
+// reported.
 typedef void (*ModelFileDiagnostic)(void* context, int line_number, const char* why);
 extern ModelFileDiagnostic model_file_diagnostic;
 extern void* model_file_diagnostic_context;
