@@ -25,3 +25,5 @@ void set_start_orientation(Matrix3& m);
 double dot_product(const Vector3& a, const Vector3& b);
 // p <- q x p.
 void matrix_multiply(Matrix3& p, const Matrix3& q);
+// v truncated towards zero, held within the int range; NaN gives 0. Never overflows.
+int truncate_to_int(double v);
