@@ -92,11 +92,15 @@ static int reader_colour_token(ModelReader* reader, const char* text, size_t len
   std::memcpy(token, text, length);
   token[length] = '\0';
 
-  // Numbers are taken before any name is looked up, so "49" is 49 and never a name.
-  unsigned number = 0;
-  if (std::sscanf(token, "%u", &number) == 1) {
-    const int colour = colour_from_value(number);
-    if ((unsigned)colour != number) reader_note(reader->line_number, "colour outside 0 to 255: 255");
+  // Numbers are taken before any name is looked up, so "49" is 49 and never a name. The
+  // number reads as "%u" reads it, but wide, so that no 11-digit number wraps round into the
+  // palette (4294967345 is not 49).
+  unsigned long long number = 0;
+  if (std::sscanf(token, "%llu", &number) == 1) {
+    const int colour = number <= 255 ? (int)number : 255;
+    if ((unsigned long long)colour != number) {
+      reader_note(reader->line_number, "colour outside 0 to 255: 255");
+    }
     return colour;
   }
   int blank = 1;
@@ -217,8 +221,8 @@ static void reader_face_line(ModelReader* reader, const char* text) {
   char material[READER_LINE_SIZE];
   const int material_read = reader_read_line(reader, material);
   int colour = 255;
-  int number = 0;
-  if (std::sscanf(material, "Material: \"Material%d\"", &number) == 1) {
+  long long number = 0;  // wide, like the colour token's number
+  if (std::sscanf(material, "Material: \"Material%lld\"", &number) == 1) {
     colour = colour_from_value(number);
     if (colour != number) reader_note(reader->line_number, "colour outside 0 to 255: 255");
   } else if (material_read) {

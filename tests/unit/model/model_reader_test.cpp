@@ -51,7 +51,7 @@ const ReaderCase READER_CASES[] = {
      FIVE_POINTS "polyg 1:RED,1,2,6\npolyg 2:RED,1,-1,2\npolyg 3:RED,65536,1\npolyg 4:GOLD,5,4\n",
      FIVE_POINTS_READ "39:5,4"},
     {"colour numbers outside 0 to 255 give 255",
-     FIVE_POINTS "polyg 1:256,1,2\npolyg 2:-1,1,2\npolyg 3:4294967295,1,2\npolyg 4:255,1,2\n",
+     FIVE_POINTS "polyg 1:256,1,2\npolyg 2:-1,1,2\npolyg 3:4294967345,1,2\npolyg 4:255,1,2\n",
      FIVE_POINTS_READ "255:1,2;255:1,2;255:1,2;255:1,2"},
     {"a colour token past 11 characters is cut: a leading number stays, a name fails",
      FIVE_POINTS "polyg 1:49abcdefghijkl,1,2\npolyg 2:YELLOW_1YELLOW_1,1,2\n",
@@ -89,8 +89,8 @@ const ReaderCase READER_CASES[] = {
      "Vertex 0:  X: 0.0  Y: 0.0  Z: 0.0\nVertex 1:  X: 1.5  Y: -2.9  Z: 36.9\n"
      "Vertex 2:  X: -0.5  Y: 7  Z: 1e2\nFace list:\nFace 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n"
      "Material:\"Material49\"\nFace 1:    A:2 B:1 C:0 AB:1 BC:1 CA:1\n"
-     "Material: \"Material300\"\n",
-     "cube.as|0,0,0;1,-2,36;0,7,100|49:1,2,3;255:3,2,1"},
+     "Material: \"Material300\"\nFace 2:    A:0 B:0 C:0\nMaterial:\"Material4294967345\"\n",
+     "cube.as|0,0,0;1,-2,36;0,7,100|49:1,2,3;255:3,2,1;255:1,1,1"},
     {"the line after a face is its material line, even when it is the next face",
      THREE_VERTICES "Face 0: A:0 B:1 C:2\n\nFace 1: A:2 B:1 C:0\nFace 2: A:1 B:0 C:2\n"
                     "Material:\"Material39\"\n\nFace 3: A:1 B:2 C:0\nMaterial:\"Material2\"\n",
