@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those that are missing.
+#   tools/install_deps.sh            what building and running the viewer needs
+#   tools/install_deps.sh --test     and what the tests need (Xvfb, xdotool, xwd, GoogleTest)
+#   tools/install_deps.sh --bench    and Google Benchmark
+set -euo pipefail
+
+packages=(g++ cmake make pkg-config liballegro4-dev libloadpng4-dev)
+for arg in "$@"; do
+  case "$arg" in
+    --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang) ;;
+    --bench) packages+=(libbenchmark-dev valgrind) ;;
+    *) echo "install_deps.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
