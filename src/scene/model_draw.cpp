@@ -54,7 +54,7 @@ static int clamp_projected(double value) {
 // A point at or behind the viewer's plane is projected as if its depth were 1, in both
 // drawings: the division has no meaning there.
 static void project(const SceneObject* object, const Matrix3& transposed, double px, double py,
-                    double pz, ProjectedPoint* out) {
+                    double pz, bool with_depth, ProjectedPoint* out) {
   Vector3 v{px, py, pz};
   transform_vector(v, transposed);
   double d = v.z + object->position.z;
@@ -63,11 +63,13 @@ static void project(const SceneObject* object, const Matrix3& transposed, double
   const int y = clamp_projected((v.y + object->position.y) * FOCAL / d);
   out->x = SCREEN_CENTRE + 2 * x;
   out->y = SCREEN_CENTRE - 2 * y;
-  out->depth = truncate_to_int(d);
+  if (with_depth) out->depth = truncate_to_int(d);
 }
 
-// Entries 0 to count - 1 for the model's points, then the x, y and z axis ends.
-static void project_model(const SceneObject* object, const Model* model, int count) {
+// Entries 0 to count - 1 for the model's points, then the x, y and z axis ends. Only the
+// solid drawing has a use for the depth column.
+static void project_model(const SceneObject* object, const Model* model, int count,
+                          bool with_depth) {
   Matrix3 transposed;
   const Matrix3& o = object->orientation;
   transposed.row[0] = Vector3{o.row[0].x, o.row[1].x, o.row[2].x};
@@ -75,11 +77,11 @@ static void project_model(const SceneObject* object, const Model* model, int cou
   transposed.row[2] = Vector3{o.row[0].z, o.row[1].z, o.row[2].z};
   for (int i = 0; i < count; ++i) {
     const ModelPoint& p = model->points[i];
-    project(object, transposed, p.x, p.y, p.z, &projected_points[i]);
+    project(object, transposed, p.x, p.y, p.z, with_depth, &projected_points[i]);
   }
-  project(object, transposed, AXIS_LENGTH, 0, 0, &projected_points[count]);
-  project(object, transposed, 0, AXIS_LENGTH, 0, &projected_points[count + 1]);
-  project(object, transposed, 0, 0, AXIS_LENGTH, &projected_points[count + 2]);
+  project(object, transposed, AXIS_LENGTH, 0, 0, with_depth, &projected_points[count]);
+  project(object, transposed, 0, AXIS_LENGTH, 0, with_depth, &projected_points[count + 1]);
+  project(object, transposed, 0, 0, AXIS_LENGTH, with_depth, &projected_points[count + 2]);
 }
 
 // The corners in use: those before the first 0, at most eight.
@@ -148,7 +150,7 @@ void draw_model_solid(const SceneObject* object) {
   solid_apply_point_moves(model, point_count, polygon_count);
   point_move_x = point_move_y = point_move_z = 0;
 
-  project_model(object, model, point_count);
+  project_model(object, model, point_count, true);
 
   if (polygon_cursor < 0)
     polygon_cursor = polygon_count - 1;
@@ -234,7 +236,7 @@ void draw_model_wireframe(const SceneObject* object) {
   }
   point_move_x = point_move_y = point_move_z = 0;
 
-  project_model(object, model, point_count);
+  project_model(object, model, point_count, false);
   for (int i = 1; i < point_count; ++i) {
     const ProjectedPoint& p = projected_points[i];
     draw_disc(p.x, p.y, POINT_DISC_RADIUS, i == point_cursor ? MARKER_COLOUR : 255);
