@@ -3,7 +3,7 @@
 
 #include "shell/viewer.h"
 
-int current_model = 1;
+int current_model = 0;
 int z_speed = 0;
 Matrix3 start_orientation = {};
 int palette_mode = 0;
