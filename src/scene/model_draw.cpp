@@ -6,22 +6,22 @@
 #include <cstdint>  // Required for: int64_t
 #include <cstdio>   // Required for: std::snprintf
 
-#include "draw/draw.h"    // Required for: draw_disc, draw_line
-#include "draw/render.h"  // Required for: render_add_polygon, RENDER_MAX_POINTS
-#include "draw/text.h"    // Required for: draw_text
-#include "shell/viewer.h" // Required for: the cursors, the point moves, the flags
+#include "draw/draw.h"     // Required for: draw_disc, draw_line
+#include "draw/render.h"   // Required for: render_add_polygon, RENDER_MAX_POINTS
+#include "draw/text.h"     // Required for: draw_text
+#include "shell/viewer.h"  // Required for: the cursors, the point moves, the flags
 
 constexpr int SCREEN_CENTRE = 256;
-constexpr double FOCAL = 256;        // projected units per unit of x / depth; doubled on screen
+constexpr double FOCAL = 256;  // projected units per unit of x / depth; doubled on screen
 // Projected X and Y are held within this, so that screen positions stay a few screens
 // around the view: far inside what the polygon filler and the line drawing can take.
 constexpr int PROJECTED_LIMIT = 2000;
-constexpr int AXIS_LENGTH = 100;     // model units from the origin to an axis end
-constexpr int AXIS_COLOUR = 39;      // GOLD
-constexpr int AXIS_LABEL_GAP = 3;    // pixels between an axis end and its label
-constexpr int HIGHLIGHT = 11;        // CYAN: the selected polygon
+constexpr int AXIS_LENGTH = 100;   // model units from the origin to an axis end
+constexpr int AXIS_COLOUR = 39;    // GOLD
+constexpr int AXIS_LABEL_GAP = 3;  // pixels between an axis end and its label
+constexpr int HIGHLIGHT = 11;      // CYAN: the selected polygon
 constexpr int HIGHLIGHT_OF_CYAN = 255;
-constexpr int MARKER_COLOUR = 2;     // GREEN_1: the selected corner or point
+constexpr int MARKER_COLOUR = 2;  // GREEN_1: the selected corner or point
 constexpr int POINT_DISC_RADIUS = 2;
 constexpr int READOUT_X = 10;
 constexpr int POLYGON_READOUT_Y = 10;
@@ -31,8 +31,8 @@ constexpr int POINT_READOUT_Y = 25;
 // Globals
 // ----------------------------------------------------------------------------------------
 ProjectedPoint projected_points[PROJECTED_CAPACITY];  // model points, then three axis ends
-char point_readout[READOUT_SIZE];    // kept between frames
-char polygon_readout[READOUT_SIZE];  // kept between frames
+char point_readout[READOUT_SIZE];                     // kept between frames
+char polygon_readout[READOUT_SIZE];                   // kept between frames
 
 static const char* const axis_labels[3] = {"x", "y", "z"};
 
@@ -126,19 +126,62 @@ void draw_object(const SceneObject* object) {
 static void solid_apply_point_moves(Model* model, int point_count, int polygon_count) {
   if (polygon_count == 0) return;
   int polygon = polygon_cursor;
-  if (polygon < 0) polygon = polygon_count - 1;
-  else if (polygon >= polygon_count) polygon = 0;
+  if (polygon < 0)
+    polygon = polygon_count - 1;
+  else if (polygon >= polygon_count)
+    polygon = 0;
   const ModelPolygon& selected = model->polygons[polygon];
   const int n = corner_count(selected);
   if (n == 0) return;
   int corner = point_cursor;
-  if (corner < 0) corner = n - 1;
-  else if (corner >= n) corner = 0;
+  if (corner < 0)
+    corner = n - 1;
+  else if (corner >= n)
+    corner = 0;
   const int number = selected.corners[corner];  // one-based point numbers: 0 is no point
   if (number >= point_count) return;
   model->points[number].x += point_move_x;
   model->points[number].y += point_move_y;
   model->points[number].z += point_move_z;
+}
+
+// The back-face test on the first three corners, a missing corner (0) taking entry 0, the
+// origin's position. In 64 bits: the product of two screen differences can pass 32 bits.
+static bool solid_faces_viewer(const ModelPolygon& polygon) {
+  const ProjectedPoint& p1 = projected_points[polygon.corners[0]];
+  const ProjectedPoint& p2 = projected_points[polygon.corners[1]];
+  const ProjectedPoint& p3 = projected_points[polygon.corners[2]];
+  const int64_t c = (int64_t{p1.x} - p2.x) * (int64_t{p3.y} - p2.y) -
+                    (int64_t{p1.y} - p2.y) * (int64_t{p3.x} - p2.x);
+  return c <= 0;  // clockwise on the screen, or on a line
+}
+
+// The selected polygon, facing the viewer: the pending colour, the highlight, the marker of
+// the selected corner and the point read-out.
+static void solid_enter_selected(const Model* model, ModelPolygon& polygon, int n,
+                                 const int* points, int depth) {
+  if (point_cursor < 0)
+    point_cursor = n - 1;
+  else if (point_cursor >= n)
+    point_cursor = 0;
+  if (chosen_colour >= 0) {  // a choice from the palette picker, applied once
+    polygon.colour = palette_cursor;
+    chosen_colour = -1;
+  }
+  palette_cursor = static_cast<uint8_t>(polygon.colour);  // the picker opens on it
+  render_add_polygon(n, points, polygon.colour == HIGHLIGHT ? HIGHLIGHT_OF_CYAN : HIGHLIGHT, depth);
+  if (n == 0) {
+    std::snprintf(point_readout, sizeof point_readout, "Point: 0/0,  no corners");
+    return;
+  }
+  // The list copies 16 ints from what it is given: hand it a whole array.
+  const int marker[2 * RENDER_MAX_POINTS] = {points[2 * point_cursor],
+                                             points[2 * point_cursor + 1]};
+  render_add_polygon(1, marker, MARKER_COLOUR, 0);
+  const int number = polygon.corners[point_cursor];
+  const ModelPoint& p = model->points[number];
+  std::snprintf(point_readout, sizeof point_readout, "Point: %d/%d,  [%d: %d,%d,%d]",
+                point_cursor + 1, n, number, p.x, p.y, p.z);
 }
 
 void draw_model_solid(const SceneObject* object) {
@@ -160,49 +203,19 @@ void draw_model_solid(const SceneObject* object) {
   for (int i = 0; i < polygon_count; ++i) {
     ModelPolygon& polygon = model->polygons[i];
     const int n = corner_count(polygon);
-    if (corners_in_table(polygon, n, point_count)) {
-      // A missing corner (0) takes entry 0, the origin's position.
-      const ProjectedPoint& p1 = projected_points[polygon.corners[0]];
-      const ProjectedPoint& p2 = projected_points[polygon.corners[1]];
-      const ProjectedPoint& p3 = projected_points[polygon.corners[2]];
-      const int64_t facing = int64_t{p1.x - p2.x} * (p3.y - p2.y) -
-                             int64_t{p1.y - p2.y} * (p3.x - p2.x);
-      if (facing <= 0) {  // clockwise on the screen, or on a line: drawn
-        int points[2 * RENDER_MAX_POINTS] = {};
-        int depth = 0;
-        for (int k = 0; k < n; ++k) {
-          const ProjectedPoint& corner = projected_points[polygon.corners[k]];
-          points[2 * k] = corner.x;
-          points[2 * k + 1] = corner.y;
-          if (k == 0 || corner.depth < depth) depth = corner.depth;  // the nearest decides
-        }
-        if (i != polygon_cursor) {
-          render_add_polygon(n, points, polygon.colour, depth);
-        } else {
-          if (point_cursor < 0)
-            point_cursor = n - 1;
-          else if (point_cursor >= n)
-            point_cursor = 0;
-          if (chosen_colour >= 0) {  // a choice from the palette picker, applied once
-            polygon.colour = palette_cursor;
-            chosen_colour = -1;
-          }
-          palette_cursor = static_cast<uint8_t>(polygon.colour);
-          render_add_polygon(n, points, polygon.colour == HIGHLIGHT ? HIGHLIGHT_OF_CYAN : HIGHLIGHT,
-                             depth);
-          if (n > 0) {
-            // The list copies 16 ints from what it is given: hand it a whole array.
-            int marker[2 * RENDER_MAX_POINTS] = {points[2 * point_cursor],
-                                                 points[2 * point_cursor + 1]};
-            render_add_polygon(1, marker, MARKER_COLOUR, 0);
-            const ModelPoint& p = model->points[polygon.corners[point_cursor]];
-            std::snprintf(point_readout, sizeof point_readout, "Point: %d/%d,  [%d: %d,%d,%d]",
-                          point_cursor + 1, n, polygon.corners[point_cursor], p.x, p.y, p.z);
-          } else {
-            std::snprintf(point_readout, sizeof point_readout, "Point: 0/0,  no corners");
-          }
-        }
+    if (corners_in_table(polygon, n, point_count) && solid_faces_viewer(polygon)) {
+      int points[2 * RENDER_MAX_POINTS] = {};
+      int depth = 0;  // of no account for a polygon without corners
+      for (int k = 0; k < n; ++k) {
+        const ProjectedPoint& corner = projected_points[polygon.corners[k]];
+        points[2 * k] = corner.x;
+        points[2 * k + 1] = corner.y;
+        if (k == 0 || corner.depth < depth) depth = corner.depth;  // the nearest decides
       }
+      if (i == polygon_cursor)
+        solid_enter_selected(model, polygon, n, points, depth);
+      else
+        render_add_polygon(n, points, polygon.colour, depth);
     }
     if (i == polygon_cursor)  // whether or not it faced away
       std::snprintf(polygon_readout, sizeof polygon_readout, "Poligon: %d/%d, %d", i + 1,

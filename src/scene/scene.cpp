@@ -3,7 +3,6 @@
 
 #include "scene/scene.h"
 
-#include <climits>  // Required for: INT_MAX
 #include <cmath>    // Required for: std::sqrt
 #include <cstdint>  // Required for: uint64_t
 
@@ -31,8 +30,7 @@ int scene_add_object(int model, int x, int y, int z, const Matrix3* orientation,
   SceneObject& object = scene[0];
   if (object.model != 0) return -1;
   object.model = model;
-  object.position = Vector3{static_cast<double>(x), static_cast<double>(y),
-                            static_cast<double>(z)};
+  object.position = Vector3{static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)};
   object.orientation = *orientation;
   object.pitch_turn = pitch_turn;
   object.yaw_turn = yaw_turn;
@@ -111,15 +109,16 @@ void move_object(SceneObject* object) {
     if (object->speed <= 0) object->speed = 1;
   }
 
-  // The viewer's own flight, in the opposite order from rotate_by_flight.
+  // The viewer's own flight. The four shears run in another order than rotate_by_flight's
+  // (the climb reads the y that the roll has just changed): the two are not interchangeable.
   position.y = position.y - roll * position.x;
   position.z = position.z + climb * position.y;
   position.y = position.y - climb * position.z;
   position.x = position.x + roll * position.y;
   position.z = position.z - flight_speed;
 
-  object->distance = truncate_to_int(std::sqrt(
-      position.x * position.x + position.y * position.y + position.z * position.z));
+  object->distance = truncate_to_int(
+      std::sqrt(position.x * position.x + position.y * position.y + position.z * position.z));
 
   rotate_by_flight(orientation.row[2], roll, climb);
   rotate_by_flight(orientation.row[1], roll, climb);

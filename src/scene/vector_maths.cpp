@@ -39,8 +39,8 @@ void orthonormalise(Matrix3& m) {
   r1 = normalise(r1);
   if (r1.x == 0 && r1.y == 0 && r1.z == 0) return;  // r1 was parallel to r2: no axes to build
   // Row 0's old value is never read: it is rebuilt, so the result is always right-handed.
-  m.row[0] = Vector3{r1.y * r2.z - r1.z * r2.y, r1.z * r2.x - r1.x * r2.z,
-                     r1.x * r2.y - r1.y * r2.x};
+  m.row[0] =
+      Vector3{r1.y * r2.z - r1.z * r2.y, r1.z * r2.x - r1.x * r2.z, r1.x * r2.y - r1.y * r2.x};
   m.row[1] = r1;
   m.row[2] = r2;
 }

@@ -18,7 +18,8 @@ Vector3 normalise(Vector3 v);
 // v <- (row 0 . v, row 1 . v, row 2 . v).
 void transform_vector(Vector3& v, const Matrix3& m);
 // Repairs an orientation: row 2 keeps its direction, row 1 is bent perpendicular to it,
-// row 0 is rebuilt as row 1 x row 2. Leaves m as it was where it would divide by zero.
+// row 0 is rebuilt as row 1 x row 2. Leaves m as it was where it would divide by zero (row 2
+// of zero length, or with no z where z is solved for) or where row 1 lies along row 2.
 void orthonormalise(Matrix3& m);
 // m <- rows (1, 0, 0), (0, 1, 0), (0, 0, -1): left-handed, +z side towards the viewer.
 void set_start_orientation(Matrix3& m);

@@ -89,13 +89,13 @@ TEST_F(ModelDraw, OnlyObjectsInsideTheViewPyramidAreDrawn) {
     bool drawn;
   };
   const Case cases[] = {
-      {{0, 0, 3500}, true},     {{4000, 0, 3500}, false}, {{0, 0, -10}, false},
-      {{3500, 0, 3500}, true},  {{0, -3500, 3500}, true}, {{0, 3500.5, 3500}, false},
+      {{0, 0, 3500}, true},        {{4000, 0, 3500}, false}, {{0, 0, -10}, false},
+      {{3500, 0, 3500}, true},     {{0, -3500, 3500}, true}, {{0, 3500.5, 3500}, false},
       {{-3500.5, 0, 3500}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.position.x << "," << c.position.y << ","
-                                      << c.position.z);
+    SCOPED_TRACE(::testing::Message()
+                 << c.position.x << "," << c.position.y << "," << c.position.z);
     render_begin();
     const SceneObject object = make_object(c.position, turned_start());
     SceneObject copy = object;
@@ -137,8 +137,8 @@ TEST_F(ModelDraw, ProjectionTruncatesTowardsZeroAroundTheCentre) {
 }
 
 TEST_F(ModelDraw, BackFacesAreDroppedAndLinesAndDotsFollowTheOrigin) {
-  const int p00 = m.screen_point(0, 0), p10 = m.screen_point(10, 0),
-            p1010 = m.screen_point(10, 10), p20 = m.screen_point(20, 0);
+  const int p00 = m.screen_point(0, 0), p10 = m.screen_point(10, 0), p1010 = m.screen_point(10, 10),
+            p20 = m.screen_point(20, 0);
   m.polygon(17, {p00, p10, p1010});  // c = -100: clockwise on the screen, drawn
   m.polygon(28, {p1010, p10, p00});  // c = 100: faces away
   m.polygon(37, {p00, p10, p20});    // on a line: c = 0, drawn
@@ -281,11 +281,9 @@ TEST_F(ModelDraw, SolidPointMovesChangeTheSelectedCornerOnly) {
     int moved;  // model point number, or -1 for none
   };
   const Case cases[] = {
-      {0, 1, q},
-      {0, 1000, p},  // wraps to the first corner: no point outside the table
-      {0, -1, r},
-      {1, 0, -1},    // the selected polygon has no corners: nothing moves
-      {-1, 2, -1},   // wraps to the last polygon, the empty one
+      {0, 1, q},   {0, 1000, p},  // wraps to the first corner: no point outside the table
+      {0, -1, r},  {1, 0, -1},    // the selected polygon has no corners: nothing moves
+      {-1, 2, -1},                // wraps to the last polygon, the empty one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.polygon << "/" << c.point);
@@ -335,7 +333,7 @@ TEST_F(ModelDraw, SelectedPolygonWithoutCornersHasNoMarker) {
 
 TEST_F(ModelDraw, CornersBeyondThePointTableAreNeverRead) {
   const int polygon = facing_triangle(17);
-  m.polygon(28, {1, 2, 40});   // names a point the model does not have
+  m.polygon(28, {1, 2, 40});  // names a point the model does not have
   m.polygon(37, {1, 2, 3, 0, 0, 0, 0, 0});
   m.polygons[2].corners[2] = 500;  // one of the three the back-face test reads
   (void)polygon;
@@ -481,8 +479,8 @@ TEST_F(ModelDraw, WireframeOutlinesAreClosedFromThreeCorners) {
                              {140, 120}, {120, 120}, {120, 160}, {100, 160}};
   int number[8];
   for (int k = 0; k < 8; ++k) number[k] = m.screen_point(corners[k][0], corners[k][1]);
-  m.polygon(17, {number[0], number[1], number[2], number[3], number[4], number[5], number[6],
-                 number[7]});
+  m.polygon(
+      17, {number[0], number[1], number[2], number[3], number[4], number[5], number[6], number[7]});
   const int a = m.screen_point(300, 300), b = m.screen_point(360, 300);
   m.polygon(28, {a, b});
   const int lone = m.screen_point(400, 400);

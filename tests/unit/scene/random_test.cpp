@@ -32,10 +32,10 @@ TEST(Random, SeedIsTakenUnchanged) {
     int32_t first;
   };
   const Case cases[] = {
-      {0, 0},                      // zero stays zero for ever
-      {-1, 2147466840},            // negative seeds are not reduced first
-      {INT_MIN, 2147466840},       // no intermediate overflows
-      {INT_MAX, 0},                // the modulus itself
+      {0, 0},                 // zero stays zero for ever
+      {-1, 2147466840},       // negative seeds are not reduced first
+      {INT_MIN, 2147466840},  // no intermediate overflows
+      {INT_MAX, 0},           // the modulus itself
   };
   for (const Case& c : cases) {
     random_seed(c.seed);

@@ -70,7 +70,7 @@ TEST_F(Scene, AddTruncatesTheDistanceAndNeverOverflows) {
   };
   const Case cases[] = {
       {3, 4, 12, 13},
-      {1, 1, 1, 1},             // 1.73 cut towards zero
+      {1, 1, 1, 1},  // 1.73 cut towards zero
       {-46340, 0, 0, 46340},
       {46341, 46341, 46341, 80264},  // the sum passes 2^31
       {INT_MIN, INT_MIN, INT_MIN, INT_MAX},
@@ -227,11 +227,9 @@ TEST_F(Scene, AccelerationIsClampedAboveFirstAndThenBelow) {
     double moved;  // along row 2, with the speed from before the step
   };
   const Case cases[] = {
-      {0, 0, 5, 1, 0},       // the upper clamp to 0, then the lower to 1
-      {30, 10, -20, 1, 15},
-      {30, 2, 3, 5, 3},      // forward motion uses the old speed
-      {30, 20, 30, 30, 30},
-      {-4, 0, 2, 1, 0},
+      {0, 0, 5, 1, 0},                          // the upper clamp to 0, then the lower to 1
+      {30, 10, -20, 1, 15},  {30, 2, 3, 5, 3},  // forward motion uses the old speed
+      {30, 20, 30, 30, 30},  {-4, 0, 2, 1, 0},
       {30, -3, 0, -3, -4.5},  // no acceleration: no clamps, whatever the speed
   };
   for (const Case& c : cases) {
@@ -249,8 +247,8 @@ TEST_F(Scene, AccelerationIsClampedAboveFirstAndThenBelow) {
 }
 
 TEST_F(Scene, FlightInputsShearPositionAndRowsInTheirOrders) {
-  flight_roll = 128;   // 0.5
-  flight_climb = 64;   // 0.25
+  flight_roll = 128;  // 0.5
+  flight_climb = 64;  // 0.25
   flight_speed = 10;
   SceneObject object = make_object({8, 4, 100}, turned_start());
   move_object(&object);
@@ -285,8 +283,9 @@ TEST_F(Scene, PassMovesAndDrawsOccupiedSlotsOnly) {
 }
 
 TEST(RotateByte, RotatesTheLowByteLeft) {
-  const int cases[][2] = {{0, 0},      {1, 2},       {0x80, 0x01}, {0x81, 0x03}, {0xFF, 0xFF},
-                          {0x40, 0x80}, {256, 0x02}, {-1, 0xFF},   {INT_MAX, 0xFF}, {INT_MIN, 0x00}};
+  const int cases[][2] = {{0, 0},          {1, 2},         {0x80, 0x01}, {0x81, 0x03},
+                          {0xFF, 0xFF},    {0x40, 0x80},   {256, 0x02},  {-1, 0xFF},
+                          {INT_MAX, 0xFF}, {INT_MIN, 0x00}};
   for (const auto& c : cases) EXPECT_EQ(rotate_byte(c[0]), c[1]) << c[0];
 }
 

@@ -88,11 +88,9 @@ TEST_F(StarField, StarsLeavingTheWindowOrComingTooNearAreRenewed) {
     bool renewed;
   };
   const Case cases[] = {
-      {{119, 0, 200}, false},   // 120.49 is still inside
-      {{120, 0, 200}, true},    // 121.5
-      {{-120, 0, 200}, true},
-      {{0, 120, 200}, true},
-      {{0, -119, 200}, false},
+      {{119, 0, 200}, false},  // 120.49 is still inside
+      {{120, 0, 200}, true},   // 121.5
+      {{-120, 0, 200}, true},  {{0, 120, 200}, true}, {{0, -119, 200}, false},
       {{127, 5, 200}, true},    // a new star at the right edge: not drawn, gone next move
       {{0, -100, 200}, false},  // row -8: not drawn, still in the field
       {{1, 1, 18.5}, false},    // depth 16 is kept...
@@ -122,8 +120,8 @@ TEST_F(StarField, RollTurnsAndClimbShifts) {
   flight_climb = 3;   // c = 3, not scaled
   stars[0] = Vector3{10, 0, 200};
   star_field_front();
-  EXPECT_EQ(stars[0].y, 8.0625);    // 10.125 * 0.5, then + 3
-  EXPECT_EQ(stars[0].x, 7.59375);   // 10.125 - 5.0625 * 0.5: the new y
+  EXPECT_EQ(stars[0].y, 8.0625);   // 10.125 * 0.5, then + 3
+  EXPECT_EQ(stars[0].x, 7.59375);  // 10.125 - 5.0625 * 0.5: the new y
 }
 
 TEST_F(StarField, RearViewRecedesAndRenewsAtAnEdge) {

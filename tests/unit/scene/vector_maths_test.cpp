@@ -34,16 +34,20 @@ TEST(VectorMaths, OrthonormaliseTakesTheCaseThatRowTwoSelects) {
   };
   const Case cases[] = {
       // Doubled identity: r2 normalised, r1.z solved (stays 0), r1 normalised, r0 rebuilt.
-      {"doubled identity", {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}},
+      {"doubled identity",
+       {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}},
        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
       // r2 on the x axis: the third case recomputes r1.x, so r1's x share vanishes.
-      {"r2 = (1, 0, 0)", {{{7, 7, 7}, {0.5, 1, 0}, {1, 0, 0}}},
+      {"r2 = (1, 0, 0)",
+       {{{7, 7, 7}, {0.5, 1, 0}, {1, 0, 0}}},
        {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}}},
       // r2 on the y axis: the second case recomputes r1.y.
-      {"r2 = (0, -3, 0)", {{{7, 7, 7}, {1, 0.25, 0}, {0, -3, 0}}},
+      {"r2 = (0, -3, 0)",
+       {{{7, 7, 7}, {1, 0.25, 0}, {0, -3, 0}}},
        {{{0, 0, -1}, {1, 0, 0}, {0, -1, 0}}}},
       // General r2: r1.z solved from r2 . r1 = 0.
-      {"r2 = (0, 3, 4)", {{{7, 7, 7}, {0, 4, 0}, {0, 3, 4}}},
+      {"r2 = (0, 3, 4)",
+       {{{7, 7, 7}, {0, 4, 0}, {0, 3, 4}}},
        {{{1, 0, 0}, {0, 0.8, -0.6}, {0, 0.6, 0.8}}}},
   };
   for (const Case& c : cases) {
