@@ -21,6 +21,10 @@ void save_model_file();
 // -1 when not; the name written to goes into file_name (13 bytes at least) when not null.
 int save_model_file_as(int model_number, char* file_name);
 
+// The same writer to path, whatever the model's name (through path + ".tmp"). Returns 0 when
+// the file was written, -1 when not (also for a path of 4090 characters or more).
+int save_model_file_to(int model_number, const char* path);
+
 // Makes the file name of a model name (at most 32 characters read): "_", up to 7 kept
 // characters, then "." and up to 3 more. out holds 13 bytes at least.
 void model_file_name_of(const char* model_name, char* out);

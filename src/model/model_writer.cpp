@@ -15,6 +15,7 @@
 constexpr int WRITER_NAME_LENGTH = MODEL_SAVE_NAME_SIZE - 1;  // characters of a file name
 constexpr int WRITER_DOT_AT = 8;  // a file name this long gets its "." before the next character
 static const char WRITER_TEMPORARY_SUFFIX[] = ".tmp";  // never part of a file name made here
+constexpr int WRITER_PATH_SIZE = 4096;  // bytes of a temporary file's path, the zero included
 
 static int writer_keeps(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -68,18 +69,25 @@ int save_model_file_as(int model_number, char* file_name) {
   char name[MODEL_SAVE_NAME_SIZE];
   model_file_name_of(model->name, name);
   if (file_name) std::memcpy(file_name, name, sizeof name);
+  return save_model_file_to(model_number, name);
+}
 
+int save_model_file_to(int model_number, const char* path) {
+  const Model* model = model_get(model_number);
+  if (!model || !path) return -1;
   // A failed save must never cost the file it would have replaced: all is written beside it,
   // and the rename that replaces it happens only when every byte has reached the disk.
-  char temporary[MODEL_SAVE_NAME_SIZE + sizeof WRITER_TEMPORARY_SUFFIX];
-  std::snprintf(temporary, sizeof temporary, "%s%s", name, WRITER_TEMPORARY_SUFFIX);
+  char temporary[WRITER_PATH_SIZE];
+  const int length =
+      std::snprintf(temporary, sizeof temporary, "%s%s", path, WRITER_TEMPORARY_SUFFIX);
+  if (length < 0 || length >= (int)sizeof temporary) return -1;  // never a shortened name
   FILE* file = std::fopen(temporary, "wb");
   if (!file) return -1;
   int status = writer_put_model(file, model);
   if (std::fflush(file) != 0 || std::ferror(file)) status = -1;
   if (status == 0 && fsync(fileno(file)) != 0) status = -1;
   if (std::fclose(file) != 0) status = -1;
-  if (status == 0 && std::rename(temporary, name) != 0) status = -1;
+  if (status == 0 && std::rename(temporary, path) != 0) status = -1;
   if (status != 0) std::remove(temporary);
   return status;
 }
