@@ -10,6 +10,7 @@
 // ----------------------------------------------------------------------------------------
 // Every unnamed entry holds its own index as decimal text, so a colour is always written as
 // something the reader takes back: a name, or the number read before any name is looked up.
+// clang-format off
 const char colour_names[256][COLOUR_NAME_SIZE] = {
     "BLACK", "RED_3", "GREEN_1", "3", "BLUE_4", "5", "6", "7",  // 0-7
     "8", "9", "10", "CYAN", "12", "13", "14", "15",  // 8-15
@@ -44,6 +45,7 @@ const char colour_names[256][COLOUR_NAME_SIZE] = {
     "240", "241", "WHITE_2", "243", "244", "245", "246", "247",  // 240-247
     "GREY_1", "249", "250", "YELLOW_5", "252", "253", "254", "WHITE",  // 248-255
 };
+// clang-format on
 
 // ----------------------------------------------------------------------------------------
 // Functions

@@ -3,15 +3,15 @@
 
 #include <cstdint>  // Required for: int32_t, uint16_t
 
-constexpr int MODEL_NAME_SIZE = 32;        // characters; a full name has no terminating zero
+constexpr int MODEL_NAME_SIZE = 32;  // characters; a full name has no terminating zero
 constexpr int MODEL_ATTRIBUTE_COUNT = 32;
-constexpr int MODEL_MAX_CORNERS = 8;       // corners per polygon; 0 marks no corner
-constexpr int MODEL_TABLE_SIZE = 35;       // entries of model_table: 32 models, 3 null
-constexpr int MODEL_BUILTIN_COUNT = 32;    // model numbers 1 to 32
-constexpr int MODEL_LOADED_CAPACITY = 300; // points, and polygons, of model number 1
-constexpr int MODEL_SELECTABLE = 1;        // attribute: 0 makes the viewer pass the model over
-constexpr int MODEL_MAX_SPEED = 4;         // attribute: the scene motion's speed limit
-constexpr int COLOUR_NAME_SIZE = 12;       // bytes per colour name, the terminating zero included
+constexpr int MODEL_MAX_CORNERS = 8;        // corners per polygon; 0 marks no corner
+constexpr int MODEL_TABLE_SIZE = 35;        // entries of model_table: 32 models, 3 null
+constexpr int MODEL_BUILTIN_COUNT = 32;     // model numbers 1 to 32
+constexpr int MODEL_LOADED_CAPACITY = 300;  // points, and polygons, of model number 1
+constexpr int MODEL_SELECTABLE = 1;         // attribute: 0 makes the viewer pass the model over
+constexpr int MODEL_MAX_SPEED = 4;          // attribute: the scene motion's speed limit
+constexpr int COLOUR_NAME_SIZE = 12;        // bytes per colour name, the terminating zero included
 
 struct ModelPoint {
   int32_t x;
@@ -20,16 +20,16 @@ struct ModelPoint {
 };
 
 struct ModelPolygon {
-  int32_t colour;                        // palette index 0 to 255
-  uint16_t corners[MODEL_MAX_CORNERS];   // one-based point numbers; used corners first
+  int32_t colour;                       // palette index 0 to 255
+  uint16_t corners[MODEL_MAX_CORNERS];  // one-based point numbers; used corners first
 };
 
 struct Model {
-  char name[MODEL_NAME_SIZE];            // read at most 32 characters: may lack its zero
+  char name[MODEL_NAME_SIZE];  // read at most 32 characters: may lack its zero
   int32_t attributes[MODEL_ATTRIBUTE_COUNT];
-  int32_t point_count;                   // entries of points in use, origin included
-  ModelPoint* points;                    // entry 0 is the origin
-  int32_t polygon_count;                 // entries of polygons in use, empty ones included
+  int32_t point_count;    // entries of points in use, origin included
+  ModelPoint* points;     // entry 0 is the origin
+  int32_t polygon_count;  // entries of polygons in use, empty ones included
   ModelPolygon* polygons;
 };
 

@@ -2,9 +2,9 @@
 // number 1, and the writer of the model on view in the own syntax.
 #pragma once
 
-constexpr int MODEL_FILE_LINE_READ = 249;   // characters taken by one read of a line
-constexpr int MODEL_FILE_COLOUR_TOKEN = 11; // characters of a colour token kept
-constexpr int MODEL_SAVE_NAME_SIZE = 13;    // bytes of a written file's name, the zero included
+constexpr int MODEL_FILE_LINE_READ = 249;    // characters taken by one read of a line
+constexpr int MODEL_FILE_COLOUR_TOKEN = 11;  // characters of a colour token kept
+constexpr int MODEL_SAVE_NAME_SIZE = 13;     // bytes of a written file's name, the zero included
 
 // Reads path into model number 1. Silent; a file that cannot be opened or gives no model
 // leaves model number 1 exactly as it was, tables included. No polygon that names a point

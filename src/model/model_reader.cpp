@@ -16,7 +16,7 @@ void* model_file_diagnostic_context = nullptr;        // handed back to it untou
 // ----------------------------------------------------------------------------------------
 // Reader state
 // ----------------------------------------------------------------------------------------
-constexpr int READER_LINE_SIZE = 255;  // bytes of a line buffer; a read fills 249 of them
+constexpr int READER_LINE_SIZE = 255;     // bytes of a line buffer; a read fills 249 of them
 constexpr int READER_NAME_FROM_PATH = 7;  // characters of the path that name a 3D Studio object
 
 // What the data lines are read as. Any number not listed is reached only by the table-full

@@ -1,9 +1,10 @@
 // The model file writer: a model in the own syntax, under a short name made from its name,
 // written beside the old file and put in its place only when every write went through.
 
+#include <unistd.h>  // Required for: fsync(), fileno() on the temporary file
+
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>  // Required for: fsync(), fileno() on the temporary file
 
 #include "model/model.h"
 #include "model/model_file.h"
@@ -55,7 +56,8 @@ void model_file_name_of(const char* model_name, char* out) {
   int length = 0;
   out[length++] = '_';
   // Only letters, digits, "-" and "_" pass, so no name can leave the working directory.
-  for (int i = 0; i < MODEL_NAME_SIZE && model_name[i] != '\0' && length < WRITER_NAME_LENGTH; i++) {
+  for (int i = 0; i < MODEL_NAME_SIZE && model_name[i] != '\0' && length < WRITER_NAME_LENGTH;
+       i++) {
     if (length == WRITER_DOT_AT) out[length++] = '.';
     if (writer_keeps(model_name[i])) out[length++] = model_name[i];
   }

@@ -14,12 +14,12 @@ TEST(ColourNames, NameTheTwentyEightColoursAndNumberTheRest) {
     int index;
     const char* name;
   } named[] = {
-      {0, "BLACK"},      {1, "RED_3"},      {2, "GREEN_1"},    {4, "BLUE_4"},    {11, "CYAN"},
-      {17, "GREEN_2"},   {28, "DARK_RED"},  {37, "YELLOW_1"},  {39, "GOLD"},     {45, "BLUE_1"},
-      {46, "BLUE_2"},    {49, "RED"},       {71, "RED_4"},     {76, "ORANGE_1"}, {77, "ORANGE_2"},
-      {86, "GREEN_3"},   {89, "YELLOW_3"},  {122, "ORANGE_3"}, {133, "BLUE_3"},  {160, "YELLOW_4"},
-      {183, "PINK_1"},   {234, "GREY_3"},   {235, "GREY_2"},   {237, "GREY_4"},  {242, "WHITE_2"},
-      {248, "GREY_1"},   {251, "YELLOW_5"}, {255, "WHITE"},
+      {0, "BLACK"},    {1, "RED_3"},      {2, "GREEN_1"},    {4, "BLUE_4"},    {11, "CYAN"},
+      {17, "GREEN_2"}, {28, "DARK_RED"},  {37, "YELLOW_1"},  {39, "GOLD"},     {45, "BLUE_1"},
+      {46, "BLUE_2"},  {49, "RED"},       {71, "RED_4"},     {76, "ORANGE_1"}, {77, "ORANGE_2"},
+      {86, "GREEN_3"}, {89, "YELLOW_3"},  {122, "ORANGE_3"}, {133, "BLUE_3"},  {160, "YELLOW_4"},
+      {183, "PINK_1"}, {234, "GREY_3"},   {235, "GREY_2"},   {237, "GREY_4"},  {242, "WHITE_2"},
+      {248, "GREY_1"}, {251, "YELLOW_5"}, {255, "WHITE"},
   };
   char expected[256][COLOUR_NAME_SIZE];
   for (int i = 0; i < 256; i++) std::snprintf(expected[i], COLOUR_NAME_SIZE, "%d", i);

@@ -1,8 +1,9 @@
 // The model file reader: line rules, states, both syntaxes, the limits, and its diagnostics.
 
+#include <unistd.h>  // Required for: chdir() to read a fixture by its bare name
+
 #include <cstring>
 #include <string>
-#include <unistd.h>  // Required for: chdir() to read a fixture by its bare name
 #include <vector>
 
 #include "headless.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // Five points and a separator, so polygon cases can name points 1 to 5.
-#define FIVE_POINTS                                                                  \
+#define FIVE_POINTS                                                                     \
   "Name:t\npoint 1:1,0,0\npoint 2:0,1,0\npoint 3:0,0,1\npoint 4:1,1,0\npoint 5:1,0,1\n" \
   "====\n"
 #define FIVE_POINTS_READ "t|1,0,0;0,1,0;0,0,1;1,1,0;1,0,1|"
@@ -34,7 +35,8 @@ const ReaderCase READER_CASES[] = {
     // Polygon lines.
     {"no comma: colour 0, the whole text is corners", FIVE_POINTS "polyg 1:5\n",
      FIVE_POINTS_READ "0:5"},
-    {"an empty colour token gives 255", FIVE_POINTS "polyg 1:,1,2,3\n", FIVE_POINTS_READ "255:1,2,3"},
+    {"an empty colour token gives 255", FIVE_POINTS "polyg 1:,1,2,3\n",
+     FIVE_POINTS_READ "255:1,2,3"},
     {"an unknown colour name gives 255", FIVE_POINTS "polyg 1:nosuch,1,2,3\n",
      FIVE_POINTS_READ "255:1,2,3"},
     {"names in any case, numbers before names",
@@ -70,10 +72,13 @@ const ReaderCase READER_CASES[] = {
     // Headers, separators, comments and line ends.
     {"no \"====\" gives no model", "Name:t\npoint 1:1,2,3\npolyg 1:RED,1\n", nullptr},
     {"no header gives no model", "point 1:1,2,3\n====\npolyg 1:RED,1\n", nullptr},
-    {"points but no polygon give no model", "Name:t\npoint 1:1,2,3\n====\npolyg 1:RED,0\n", nullptr},
+    {"points but no polygon give no model", "Name:t\npoint 1:1,2,3\n====\npolyg 1:RED,0\n",
+     nullptr},
     {"a comment is no header", "#Name:x\npoint 1:1,2,3\n====\npolyg 1:RED,1\n", nullptr},
-    {"comments with # and /", "Name:t\n/point 1:9,9,9\n#point 1:8,8,8\npoint 1:1,2,3\n====\n"
-     "polyg 1:RED,1\n", "t|1,2,3|49:1"},
+    {"comments with # and /",
+     "Name:t\n/point 1:9,9,9\n#point 1:8,8,8\npoint 1:1,2,3\n====\n"
+     "polyg 1:RED,1\n",
+     "t|1,2,3|49:1"},
     {"separators out of place are ignored",
      "====\nName:t\nFace list:\npoint 1:1,2,3\n====\n====\npolyg 1:RED,1\n", "t|1,2,3|49:1"},
     {"the name keeps its blanks and 32 characters",
@@ -149,7 +154,8 @@ TEST_F(ModelReaderTest, ReadsA3DStudioExportNamedByItsPath) {
   load_model_file("cube.asc");
   ASSERT_EQ(chdir(directory.c_str()), 0);
   const Model* model = model_get(1);
-  EXPECT_EQ(std::string(model->name, MODEL_NAME_SIZE), std::string("cube.as") + std::string(25, '\0'));
+  EXPECT_EQ(std::string(model->name, MODEL_NAME_SIZE),
+            std::string("cube.as") + std::string(25, '\0'));
   ASSERT_EQ(model->point_count, 9);
   ASSERT_EQ(model->polygon_count, 12);
   EXPECT_EQ(model->points[1].x, -20);
@@ -164,19 +170,22 @@ TEST_F(ModelReaderTest, ReadsA3DStudioExportNamedByItsPath) {
 
 std::string point_lines(int count) {
   std::string text;
-  for (int i = 1; i <= count; i++) text += "point " + std::to_string(i) + ":" + std::to_string(i) + ",0,0\n";
+  for (int i = 1; i <= count; i++)
+    text += "point " + std::to_string(i) + ":" + std::to_string(i) + ",0,0\n";
   return text;
 }
 
 std::string polygon_lines(int count) {
   std::string text;
-  for (int j = 1; j <= count; j++) text += "polyg " + std::to_string(j) + ":" + std::to_string(j % 256) + ",1,2\n";
+  for (int j = 1; j <= count; j++)
+    text += "polyg " + std::to_string(j) + ":" + std::to_string(j % 256) + ",1,2\n";
   return text;
 }
 
 std::string vertex_and_face_lines(int count) {
   std::string text = "Named object: big\n";
-  for (int k = 0; k < count; k++) text += "Vertex " + std::to_string(k) + ": X: " + std::to_string(k) + " Y: 0 Z: 0\n";
+  for (int k = 0; k < count; k++)
+    text += "Vertex " + std::to_string(k) + ": X: " + std::to_string(k) + " Y: 0 Z: 0\n";
   text += "Face list:\nFace 0: A:0 B:1 C:2\nMaterial:\"Material1\"\n";
   return text;
 }
@@ -207,7 +216,8 @@ TEST_F(ModelReaderTest, FillsThePointAndPolygonTablesToTheirLimit) {
   ASSERT_EQ(model->polygon_count, 300);
   EXPECT_EQ(model->polygons[299].colour, 300 % 256);
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0], (Note{1 + 298 + 1 + 301, "polygon table full: the rest of the file is not read"}));
+  EXPECT_EQ(notes[0],
+            (Note{1 + 298 + 1 + 301, "polygon table full: the rest of the file is not read"}));
 
   // 299 points fill the table: the separator arrives in state 2, the polygons after it in 3.
   restore_model_1();
@@ -241,7 +251,8 @@ TEST_F(ModelReaderTest, ReadsALongLineAsPiecesOf249Characters) {
   std::vector<Note> notes;
   model_file_diagnostic = collect_note;
   model_file_diagnostic_context = &notes;
-  const std::string comment_then_point = "#" + std::string(248, 'x') + "1,2,3" + std::string(46, ' ');
+  const std::string comment_then_point =
+      "#" + std::string(248, 'x') + "1,2,3" + std::string(46, ' ');
   ASSERT_EQ(comment_then_point.size(), 300u);
   // Exactly 249 characters before CR LF: the line end alone is the second read, an empty line.
   const std::string full_read = "#" + std::string(248, 'y');
@@ -249,9 +260,9 @@ TEST_F(ModelReaderTest, ReadsALongLineAsPiecesOf249Characters) {
                           "====\npolyg 1:RED,1\npolyg 2:RED,7\n");
   load_model_file("m.txt");
   EXPECT_EQ(describe_model(model_get(1)), "long|1,2,3|49:1");
-  EXPECT_EQ(notes, (std::vector<Note>{
-                       {2, "line longer than 249 characters: the rest is read as a line"},
-                       {6, "corner names no point: polygon not accepted"}}));
+  EXPECT_EQ(notes,
+            (std::vector<Note>{{2, "line longer than 249 characters: the rest is read as a line"},
+                               {6, "corner names no point: polygon not accepted"}}));
 }
 
 TEST_F(ModelReaderTest, ReportsEveryLineItIgnoresOrChanges) {
@@ -259,55 +270,55 @@ TEST_F(ModelReaderTest, ReportsEveryLineItIgnoresOrChanges) {
   model_file_diagnostic = collect_note;
   model_file_diagnostic_context = &notes;
   write_text("broken.txt",
-             "point 1:1,2,3\n"                 // 1
-             "====\n"                          // 2
-             "Name:t\n"                        // 3
-             "point 1:1 ,2,3\n"                // 4
-             "point 1:0,0,0\n"                 // 5
-             "point 1:1,2,3\n"                 // 6
-             "point 2:4,5,6\n"                 // 7
-             "Face list:\n"                    // 8
-             "====\n"                          // 9
-             "polyg 1:nosuch,1,2\n"            // 10
-             "polyg 2:RED,0,1\n"               // 11
-             "polyg 3:RED,1,3\n"               // 12
-             "polyg 4:300,1,2\n"               // 13
-             "polyg 5:RED,1,0,2\n"             // 14
-             "polyg 6:ABCDEFGHIJKLM,1\n"       // 15
-             "# a comment\n"                   // 16
-             "\n"                              // 17
-             "Named object: x\n"               // 18
-             "Vertex 0: X: 1e10 Y: 0 Z: 0\n"   // 19
-             "Vertex list:\n"                  // 20
-             "Face list:\n"                    // 21
-             "Face 0: A:0 B:1 C:9\n"           // 22
-             "Material:\"Material999\"\n"      // 23
-             "Face 1: A:0 B:1 C:2\n"           // 24
-             "Smoothing: 1\n"                  // 25
-             "Face 2: A:0 B:1\n"               // 26
-             "Material:\"Material1\"\n");      // 27
+             "point 1:1,2,3\n"                // 1
+             "====\n"                         // 2
+             "Name:t\n"                       // 3
+             "point 1:1 ,2,3\n"               // 4
+             "point 1:0,0,0\n"                // 5
+             "point 1:1,2,3\n"                // 6
+             "point 2:4,5,6\n"                // 7
+             "Face list:\n"                   // 8
+             "====\n"                         // 9
+             "polyg 1:nosuch,1,2\n"           // 10
+             "polyg 2:RED,0,1\n"              // 11
+             "polyg 3:RED,1,3\n"              // 12
+             "polyg 4:300,1,2\n"              // 13
+             "polyg 5:RED,1,0,2\n"            // 14
+             "polyg 6:ABCDEFGHIJKLM,1\n"      // 15
+             "# a comment\n"                  // 16
+             "\n"                             // 17
+             "Named object: x\n"              // 18
+             "Vertex 0: X: 1e10 Y: 0 Z: 0\n"  // 19
+             "Vertex list:\n"                 // 20
+             "Face list:\n"                   // 21
+             "Face 0: A:0 B:1 C:9\n"          // 22
+             "Material:\"Material999\"\n"     // 23
+             "Face 1: A:0 B:1 C:2\n"          // 24
+             "Smoothing: 1\n"                 // 25
+             "Face 2: A:0 B:1\n"              // 26
+             "Material:\"Material1\"\n");     // 27
   load_model_file("broken.txt");
   EXPECT_EQ(describe_model(model_get(1)),
             "broken.|1,2,3;4,5,6;2147483647,0,0|255:1,2;255:1,2;49:1;255:1;255:1,2,3");
-  EXPECT_EQ(notes, (std::vector<Note>{
-                       {1, "no header line yet: data line ignored"},
-                       {2, "\"====\" outside a point list: ignored"},
-                       {4, "point line does not read"},
-                       {5, "first point at the origin: taken as the origin, not stored"},
-                       {8, "\"Face list:\" outside a vertex list: ignored"},
-                       {10, "unknown colour name: 255"},
-                       {11, "first corner 0 or missing: polygon not accepted"},
-                       {12, "corner names no point: polygon not accepted"},
-                       {13, "colour outside 0 to 255: 255"},
-                       {14, "corner 0 ends the polygon: later corners dropped"},
-                       {15, "colour token longer than 11 characters: cut to 11"},
-                       {15, "unknown colour name: 255"},
-                       {19, "vertex coordinate outside 32 bits: saturated"},
-                       {20, "vertex line does not read"},
-                       {23, "colour outside 0 to 255: 255"},
-                       {22, "corner names no point: face not accepted"},
-                       {25, "line after a face line taken as its material line"},
-                       {26, "face line does not read"}}));
+  EXPECT_EQ(notes,
+            (std::vector<Note>{{1, "no header line yet: data line ignored"},
+                               {2, "\"====\" outside a point list: ignored"},
+                               {4, "point line does not read"},
+                               {5, "first point at the origin: taken as the origin, not stored"},
+                               {8, "\"Face list:\" outside a vertex list: ignored"},
+                               {10, "unknown colour name: 255"},
+                               {11, "first corner 0 or missing: polygon not accepted"},
+                               {12, "corner names no point: polygon not accepted"},
+                               {13, "colour outside 0 to 255: 255"},
+                               {14, "corner 0 ends the polygon: later corners dropped"},
+                               {15, "colour token longer than 11 characters: cut to 11"},
+                               {15, "unknown colour name: 255"},
+                               {19, "vertex coordinate outside 32 bits: saturated"},
+                               {20, "vertex line does not read"},
+                               {23, "colour outside 0 to 255: 255"},
+                               {22, "corner names no point: face not accepted"},
+                               {25, "line after a face line taken as its material line"},
+                               {26, "face line does not read"}}));
 }
 
 }  // namespace

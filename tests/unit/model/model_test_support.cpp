@@ -2,9 +2,10 @@
 
 #include "model_test_support.h"
 
+#include <unistd.h>  // Required for: chdir(), getcwd()
+
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>  // Required for: chdir(), getcwd()
 
 #include "headless.h"
 #include "model/model_file.h"

@@ -1,14 +1,15 @@
 // The model file writer: file names, the exact lines, agreement with the reader, and saves
 // that fail without touching the file they would have replaced.
 
+#include <dirent.h>        // Required for: listing what a save left behind
+#include <sys/resource.h>  // Required for: setrlimit(), the file-size limit that makes a write fail
+#include <sys/stat.h>      // Required for: mkdir()
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <sys/resource.h>  // Required for: setrlimit(), the file-size limit that makes a write fail
-#include <sys/stat.h>      // Required for: mkdir()
-#include <dirent.h>        // Required for: listing what a save left behind
 
 #include "headless.h"
 #include "model/model_file.h"
@@ -32,7 +33,8 @@ std::string directory_listing() {
   if (!dir) return "<none>";
   std::vector<std::string> all;
   while (const dirent* entry = readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, "..")) all.push_back(entry->d_name);
+    if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+      all.push_back(entry->d_name);
   }
   closedir(dir);
   std::sort(all.begin(), all.end());
@@ -94,7 +96,8 @@ TEST_F(ModelWriterTest, EveryBuiltInModelReadsBackAsItWasWritten) {
     ModelPolygon polygons[MODEL_LOADED_CAPACITY];
     without_empty.polygon_count = 0;
     for (int j = 0; j < written->polygon_count; j++) {
-      if (written->polygons[j].corners[0] != 0) polygons[without_empty.polygon_count++] = written->polygons[j];
+      if (written->polygons[j].corners[0] != 0)
+        polygons[without_empty.polygon_count++] = written->polygons[j];
     }
     without_empty.polygons = polygons;
     const std::string expected = describe_model(&without_empty);
@@ -121,16 +124,19 @@ TEST_F(ModelWriterTest, EveryColourSurvivesTheRoundTrip) {
   model->points[3] = {0, 0, 1};
   model->polygon_count = 259;
   model->polygons[0] = ModelPolygon{0, {}};
-  for (int colour = 0; colour < 256; colour++) model->polygons[1 + colour] = ModelPolygon{colour, {1, 2, 3}};
+  for (int colour = 0; colour < 256; colour++)
+    model->polygons[1 + colour] = ModelPolygon{colour, {1, 2, 3}};
   model->polygons[257] = ModelPolygon{300, {3, 1}};  // no palette index: written as white
   model->polygons[258] = ModelPolygon{-1, {2, 1}};
 
   ASSERT_EQ(save_model_file_as(1, nullptr), 0);
   const std::string text = read_text("_colours");
-  EXPECT_NE(text.find("====\r\npolyg   2:BLACK,1,2,3\r\npolyg   3:RED_3,1,2,3\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\npolyg   5:3,1,2,3\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\npolyg 257:WHITE,1,2,3\r\npolyg 258:WHITE,3,1\r\npolyg 259:WHITE,2,1\r\n"),
+  EXPECT_NE(text.find("====\r\npolyg   2:BLACK,1,2,3\r\npolyg   3:RED_3,1,2,3\r\n"),
             std::string::npos);
+  EXPECT_NE(text.find("\r\npolyg   5:3,1,2,3\r\n"), std::string::npos);
+  EXPECT_NE(
+      text.find("\r\npolyg 257:WHITE,1,2,3\r\npolyg 258:WHITE,3,1\r\npolyg 259:WHITE,2,1\r\n"),
+      std::string::npos);
 
   load_model_file("_colours");
   ASSERT_EQ(model->polygon_count, 258);
@@ -154,8 +160,9 @@ TEST_F(ModelWriterTest, SaveModelFileWritesTheModelOnView) {
   current_model = 5;
   save_model_file();
   current_model = saved_current;
-  EXPECT_EQ(read_text(file_name_of(model_get(5)->name)).substr(0, 5 + std::strlen(model_get(5)->name)),
-            std::string("Name:") + model_get(5)->name);
+  EXPECT_EQ(
+      read_text(file_name_of(model_get(5)->name)).substr(0, 5 + std::strlen(model_get(5)->name)),
+      std::string("Name:") + model_get(5)->name);
   EXPECT_EQ(save_model_file_as(0, nullptr), -1);
   EXPECT_EQ(save_model_file_as(33, nullptr), -1);
 }
