@@ -332,11 +332,10 @@ TEST_F(ModelDraw, SelectedPolygonWithoutCornersHasNoMarker) {
 }
 
 TEST_F(ModelDraw, CornersBeyondThePointTableAreNeverRead) {
-  const int polygon = facing_triangle(17);
+  facing_triangle(17);
   m.polygon(28, {1, 2, 40});  // names a point the model does not have
   m.polygon(37, {1, 2, 3, 0, 0, 0, 0, 0});
   m.polygons[2].corners[2] = 500;  // one of the three the back-face test reads
-  (void)polygon;
   polygon_cursor = 1;
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode ? "wireframe" : "solid");
