@@ -130,11 +130,18 @@ def shade(ramp, n):
 
 
 class Model:
-    def __init__(self, number, name, about, attributes):
+    def __init__(self, number, name, about, attributes, scale):
         self.number, self.name, self.about, self.attributes = number, name, about, attributes
+        self.scale = scale  # the design's coordinates are multiplied by it and rounded
         self.points = [(0, 0, 0)]
         self.polygons = []  # (colour, corner numbers, part label)
         self.open = []  # polygon numbers that belong to no closed solid
+
+    def sized(self, p):
+        def r(c):
+            v = abs(c) * self.scale
+            return int(math.floor(v + 0.5)) * (1 if c >= 0 else -1)
+        return (r(p[0]), r(p[1]), r(p[2]))
 
     def point(self, p):
         if p in self.points[1:]:
@@ -155,19 +162,22 @@ class Model:
             self.open.append(len(self.polygons))
 
     def solid(self, pts, ramp, label, colours=(), split=None, paint=None):
-        """A convex solid. colours maps an outward direction to a colour in place of the ramp,
-        paint(face, normal) may name a colour (None: the ramp's); split names the direction of
-        a face drawn as two triangles."""
-        for p in pts:
+        """A convex solid. colours maps an outward direction to a colour in place of the ramp;
+        paint(face, normal), given the face's design points, may name a colour (None: keep);
+        split names the direction of a face drawn as two triangles."""
+        design = {self.sized(p): p for p in pts}
+        sized = list(design)
+        assert len(sized) == len(pts), "points of a solid merged by scaling"
+        for p in sized:
             self.point(p)
         first = True
-        for poly, n in hull(pts):
+        for poly, n in hull(sized):
             colour = shade(ramp, n)
             for direction, c in colours:
                 if dot(direction, n) > 0 and cross(direction, n) == (0, 0, 0):
                     colour = c
-            if paint and paint(poly, n) is not None:
-                colour = paint(poly, n)
+            if paint and paint([design[p] for p in poly], n) is not None:
+                colour = paint([design[p] for p in poly], n)
             if split and dot(split, n) > 0 and cross(split, n) == (0, 0, 0):
                 self._add(colour, poly[:3], label if first else "", False)
                 self._add(colour, [poly[0], poly[2], poly[3]], "", False)
@@ -175,24 +185,44 @@ class Model:
                 self._add(colour, poly, label if first else "", False)
             first = False
 
-    def face(self, pts, colour, label=""):
-        """An open face, seen from the side its corners run counter-clockwise."""
+    def face(self, pts, colour, label="", towards=None):
+        """An open face, seen from the side its corners run counter-clockwise, or from the
+        side towards points at."""
+        pts = [self.sized(p) for p in pts]
+        if towards and dot(normal(pts), towards) < 0:
+            pts.reverse()
         self._add(colour, pts, label, True)
 
-    def panel(self, pts, front, back, label):
-        """A flat panel seen from both sides: the face and its reverse."""
+    def panel(self, pts, front, back, label, towards):
+        """A flat panel seen from both sides: the face towards a direction and its reverse."""
+        pts = [self.sized(p) for p in pts]
+        if dot(normal(pts), towards) < 0:
+            pts.reverse()
         self._add(front, pts, label, True)
         self._add(back, list(reversed(pts)), "", True)
 
-    def line(self, a, b, colour, label=""):
-        self._add(colour, [a, b], label, True)
+    def sheet(self, pts, offset, front, back, label):
+        """A thin sheet seen from both sides: two faces apart by offset, each turned away from
+        the other, with points of their own."""
+        a = [self.sized(add(p, offset)) for p in pts]
+        b = [self.sized(sub(p, offset)) for p in pts]
+        if dot(normal(a), offset) < 0:
+            a.reverse()
+        if dot(normal(b), offset) > 0:
+            b.reverse()
+        self._add(front, a, label, True)
+        self._add(back, b, "", True)
 
-    def empty(self, label):
+    def line(self, a, b, colour, label=""):
+        self._add(colour, [self.sized(a), self.sized(b)], label, True)
+
+    def empty(self, label=""):
         self.polygons.append((0, [], label))
         self.open.append(len(self.polygons))
 
     def spare(self, p):
         """A point that belongs to no polygon."""
+        p = self.sized(p)
         assert p not in self.points
         self.points.append(p)
 
@@ -200,8 +230,8 @@ class Model:
 MODELS = []
 
 
-def model(number, name, about, attributes):
-    m = Model(number, name, about, attributes)
+def model(number, name, about, attributes, scale=1):
+    m = Model(number, name, about, attributes, scale)
     MODELS.append(m)
     return m
 
@@ -230,45 +260,53 @@ def heptagon(scale):
 # The models. +z is the nose (the side first shown to the viewer), +y is up.
 # ---------------------------------------------------------------------------------------
 
-def facing(pts, direction):
-    """The corners in the order whose normal turns towards direction."""
-    return pts if dot(normal(pts), direction) > 0 else list(reversed(pts))
+def has(face, *points):
+    """Whether a face has all the given design points among its corners."""
+    return all(p in face for p in points)
 
 
-m = model(1, "Swift Courier", "a fast mail carrier, a slim hull of four sections with the "
-          "engine glow at its stern",
-          attrs(4, 250, 120, 0, a5=20, a7=3, a8=1, a9=1, a27=4, a28=12, a29=6, a30=2, a31=4))
+# 1: a loft of four rectangular sections; the stern drawn as two triangles.
+m = model(1, "Swift Courier", "a fast mail carrier, a slim hull of four sections with a "
+          "blue windscreen and the engine glow at its stern",
+          attrs(4, 250, 120, 0, a5=20, a7=3, a8=1, a9=1, a27=4, a28=12, a29=6, a30=2, a31=4), 1.8)
 sections = [(-90, 30, -18, 18), (-40, 40, -22, 24), (40, 34, -20, 20), (100, 12, -8, 6)]
-m.solid([(sx * w, y, z) for z, w, y0, y1 in sections for sx, y in ((-1, y0), (1, y0), (1, y1), (-1, y1))],
-        GREY, "hull", colours=[((0, 0, -1), 49)], split=(0, 0, -1))
+m.solid([(sx * w, y, z) for z, w, y0, y1 in sections
+         for sx, y in ((-1, y0), (1, y0), (1, y1), (-1, y1))], PALE, "hull",
+        colours=[((0, 0, -1), 49), ((0, 0, 1), 71)], split=(0, 0, -1),
+        paint=lambda f, n: 45 if has(f, (-12, 6, 100), (12, 6, 100)) else
+        (71 if has(f, (40, 24, -40), (34, 20, 40)) or has(f, (-40, 24, -40), (-34, 20, 40)) else None))
 
 m = model(2, "Weather Eye", "a weather satellite, a five-sided body with two solar panels, "
           "a dish at the back and a mast",
-          attrs(0, 250, 60, 0, a7=-1, a8=0, a27=0, a28=0, a29=3, a30=0, a31=8))
-m.solid(ring_z(PENTAGON, -50, 3) + ring_z(PENTAGON, 50, 3), GREY, "body")
+          attrs(0, 250, 60, 0, a7=-1, a8=0, a27=0, a28=0, a29=3, a30=0, a31=8), 1.25)
+m.solid(ring_z(PENTAGON, -50, 3) + ring_z(PENTAGON, 50, 3), GREY, "body",
+        colours=[((0, 0, 1), 39)])
 for s in (-1, 1):
-    m.panel(facing([(s * 34, -4, -36), (s * 150, -4, -36), (s * 150, -4, 36), (s * 34, -4, 36)],
-                   (0, 1, 0)), 46, 133, "solar panel")
-m.face(facing(ring_z(PENTAGON, -64, 4), (0, 0, -1)), 248, "dish")
-m.face(facing([(0, 30, -50), (0, 30, 50), (0, 80, -44)], (1, 0, 0)), 39, "mast")
+    m.panel([(s * 34, -4, -36), (s * 150, -4, -36), (s * 150, -4, 36), (s * 34, -4, 36)],
+            46, 133, "solar panel", (0, 1, 0))
+m.face(ring_z(PENTAGON, -64, 4), 248, "dish", (0, 0, -1))
+m.face([(0, 30, -50), (0, 30, 50), (0, 80, -44)], 49, "mast", (1, 0, 0))
 
 m = model(3, "Gadfly", "a light fighter, a square fuselage with a pointed nose, two wedge "
           "wings and a gun",
-          attrs(4, 40, 90, 50, a5=12, a7=10, a8=1, a9=1, a27=3, a28=8, a29=14, a30=1, a31=4))
+          attrs(4, 40, 90, 50, a5=12, a7=10, a8=1, a9=1, a27=3, a28=8, a29=14, a30=1, a31=4), 1.3)
 m.solid([(x, y, -70) for x in (-16, 16) for y in (-12, 12)]
-        + [(x, y, 30) for x in (-14, 14) for y in (-10, 12)] + [(0, -2, 110)], GREY, "fuselage")
+        + [(x, y, 30) for x in (-14, 14) for y in (-10, 12)] + [(0, -2, 110)], GREY, "fuselage",
+        colours=[((0, 0, -1), 39)],
+        paint=lambda f, n: 45 if has(f, (-14, 12, 30), (14, 12, 30), (0, -2, 110)) else None)
 for s in (-1, 1):
-    m.solid([(s * x, y, z) for x, y, z in ((18, -4, 10), (18, -4, -55), (110, -10, -60), (20, 4, -30))],
-            RED, "wing")
+    m.solid([(s * x, y, z) for x, y, z in ((18, -4, 10), (18, -4, -55), (110, -10, -60),
+                                           (20, 4, -30))], WARM, "wing")
 m.line((0, -2, 110), (0, -2, 150), 39, "gun")
 
 m = model(4, "Thornball Mine", "a space mine, an eight-sided core with six spikes",
-          attrs(0, 40, 16, 0, a5=55, a7=-1, a8=-1, a9=0, a27=10, a28=0, a29=0, a30=8, a31=0))
+          attrs(0, 40, 16, 0, a5=55, a7=-1, a8=-1, a9=0, a27=10, a28=0, a29=0, a30=8, a31=0), 2)
 tips = [(40, 0, 0), (-40, 0, 0), (0, 40, 0), (0, -40, 0), (0, 0, 40), (0, 0, -40)]
 m.solid(tips, RED, "core")
 for i, p in enumerate(tips):
     m.line(p, (2 * p[0], 2 * p[1], 2 * p[2]), 39, "spikes" if i == 0 else "")
 
+# 5: fixed to the letter.
 m = model(5, "Spark Drone", "a small drone, a tetrahedron with a side fin",
           [5, 30, 0, 17, 8] + [0] * 22 + [2, 0, 0, 0, 0])
 for p in ((-7, 0, 36), (-7, -14, -12), (-7, 14, -12), (21, 0, 0)):
@@ -277,123 +315,144 @@ for colour, corners in ((49, (4, 2, 3)), (28, (1, 4, 3)), (1, (1, 2, 4)), (71, (
     m.polygons.append((colour, list(corners), "body" if colour == 49 else ""))
 
 m = model(6, "Sun Kite", "a solar kite, a diamond sail gold on its sunward face",
-          attrs(0, 50, 24, 16, a5=4, a7=0, a8=0, a27=1, a28=10, a29=2, a30=0, a31=0))
-m.panel(facing([(0, 100, 0), (-60, 10, 0), (0, -110, 0), (60, 10, 0)], (0, 0, 1)), 39, 46, "sail")
+          attrs(0, 50, 24, 16, a5=4, a7=0, a8=0, a27=1, a28=10, a29=2, a30=0, a31=0), 1.5)
+m.panel([(0, 100, 0), (-60, 10, 0), (0, -110, 0), (60, 10, 0)], 39, 46, "sail", (0, 0, 1))
 
 m = model(7, "Supply Canister", "a cargo canister, a five-sided drum with gold ends",
-          attrs(0, 75, 40, 15, a5=0, a7=0, a8=0, a27=0, a28=15, a29=0, a30=0, a31=0))
+          attrs(0, 75, 40, 15, a5=0, a7=0, a8=0, a27=0, a28=15, a29=0, a30=0, a31=0), 2)
 m.solid(ring_z(PENTAGON, -70, 4) + ring_z(PENTAGON, 70, 4), GREY, "drum",
         colours=[((0, 0, 1), 39), ((0, 0, -1), 39)])
 
 m = model(8, "Ice Shard", "a drifting crystal, a long five-sided double point",
-          attrs(0, 100, 30, 30, a5=0, a7=-1, a8=0, a27=0, a28=0, a29=0, a30=0, a31=0))
-m.solid(ring_z(PENTAGON, 10, 3) + [(4, 6, 120), (-3, -4, -95)], BLUE, "crystal")
+          attrs(0, 100, 30, 30, a5=0, a7=-1, a8=0, a27=0, a28=0, a29=0, a30=0, a31=0), 1.5)
+m.solid(ring_z(PENTAGON, 10, 4) + [(4, 6, 120), (-3, -4, -95)], [133, 46, 45, 255], "crystal")
 
 m = model(9, "Tumbling Rock", "an asteroid, an irregular nine-cornered boulder",
-          attrs(0, 60, 200, 30, a5=0, a7=-1, a8=-1, a27=0, a28=0, a29=0, a30=0, a31=0))
+          attrs(0, 60, 200, 30, a5=0, a7=-1, a8=-1, a27=0, a28=0, a29=0, a30=0, a31=0), 2)
 m.solid([(0, 75, 10), (62, 30, -22), (-55, 42, 28), (70, -18, 34), (-66, -24, -30),
          (10, -72, 16), (22, 12, 80), (-16, 8, -84), (42, -46, -56)], GREY, "rock")
 for i in range(3):
     m.empty("unused" if i == 0 else "")
 
 m = model(10, "Seeker Dart", "a homing missile, a long three-sided point",
-          attrs(5, 60, 16, 10, a5=30, a7=11, a8=1, a9=3, a10=3, a27=6, a28=21, a29=0, a30=0, a31=0))
-m.solid([(0, 0, 130), (0, 30, -40), (26, -15, -40), (-26, -15, -40)], RED, "body",
+          attrs(5, 60, 16, 10, a5=30, a7=11, a8=1, a9=3, a10=3, a27=6, a28=21, a29=0, a30=0,
+                a31=0), 1.4)
+m.solid([(0, 0, 130), (0, 30, -40), (26, -15, -40), (-26, -15, -40)], [71, 49, 248, 242], "body",
         colours=[((0, 0, -1), 39)])
 
 m = model(11, "Stiletto", "a delta-winged fighter, a keeled body swept out to two wing tips",
-          attrs(4, 150, 110, 30, a5=18, a7=10, a8=1, a9=1, a27=5, a28=12, a29=20, a30=3, a31=4))
+          attrs(4, 150, 110, 30, a5=18, a7=10, a8=1, a9=1, a27=5, a28=12, a29=20, a30=3, a31=4),
+          1.4)
 m.solid([(-100, -10, -50), (100, -10, -50)]
         + [(0, y, z) for z, y in ((140, 0), (40, 28), (-80, 50), (-95, 5), (-75, -18), (-30, -25),
-                                  (60, -14))], BLUE, "body")
+                                  (60, -14))], BLUE, "body",
+        paint=lambda f, n: 45 if has(f, (0, 28, 40), (0, 0, 140)) else
+        (39 if has(f, (0, 5, -95)) else None))
 
 m = model(12, "Bulk Freighter", "a slow freighter, a cargo hold with a sloped bow and a flared "
-          "engine", attrs(4, 100, 252, 8, a5=2, a7=3, a8=0, a9=1, a27=8, a28=15, a29=31, a30=6, a31=132))
-m.solid(box(-45, 45, -35, 35, -90, 50), GREY, "hold")
+          "engine",
+          attrs(4, 100, 252, 8, a5=2, a7=3, a8=0, a9=1, a27=8, a28=15, a29=31, a30=6, a31=132),
+          1.5)
+m.solid(box(-45, 45, -35, 35, -90, 50), GREY, "hold", colours=[((0, 1, 0), 39)])
 m.solid([(x, y, z) for x in (-40, 40) for y, z in ((30, 55), (-30, 55), (-30, 110))], BLUE, "bow")
 m.solid([(x, y, -120) for x in (-28, 28) for y in (-24, 24)] + [(0, 0, -70)], RED, "engine",
         colours=[((0, 0, -1), 39)])
 
 m = model(13, "Hex Lancer", "a heavy fighter, a six-sided stern tapering to a narrow visor",
-          attrs(4, 150, 130, 23, a5=25, a7=10, a8=1, a9=1, a27=6, a28=12, a29=18, a30=4, a31=4))
+          attrs(4, 150, 130, 23, a5=25, a7=10, a8=1, a9=1, a27=6, a28=12, a29=18, a30=4, a31=4),
+          2)
 m.solid(ring_z([(-30, -40), (30, -40), (60, 0), (30, 40), (-30, 40), (-60, 0)], -70)
         + ring_z([(-24, -6), (24, -6), (12, 10), (-12, 10)], 80), GREEN, "hull",
-        colours=[((0, 0, 1), 45)])
+        colours=[((0, 0, 1), 45), ((0, 0, -1), 39)])
 
 m = model(14, "Patrol Cutter", "a patrol craft, a six-sided hull of two sections",
           attrs(4, 75, 160, 24, a5=20, a7=3, a8=1, a9=1, a27=4, a28=10, a29=12, a30=2, a31=8))
-m.solid(ring_z(HEXAGON, -110, 16) + ring_z(HEXAGON, -10, 22) + ring_z(HEXAGON, 110, 9, dy=4),
-        GREY, "hull", colours=[((0, 0, 1), 45), ((0, 0, -1), 49)])
+m.solid(ring_z(HEXAGON, -110, 20) + ring_z(HEXAGON, -10, 28) + ring_z(HEXAGON, 150, 11, dy=6),
+        PALE, "hull", colours=[((0, 0, 1), 45), ((0, 0, -1), 49)],
+        paint=lambda f, n: 46 if n[1] > 0 and n[2] > 0 else (71 if n[1] < 0 and n[2] == 0 else None))
 
 m = model(15, "Redline Racer", "a racer, a six-sided tapering hull with a tall tail fin",
           attrs(4, 150, 70, 36, a5=8, a7=0, a8=1, a9=1, a27=2, a28=8, a29=9, a30=1, a31=4))
-m.solid(ring_z(HEXAGON, -80, 18) + ring_z(HEXAGON, 90, 8, dy=-4), RED, "hull",
-        colours=[((0, 0, -1), 39)])
-m.solid([(-6, 36, -78), (6, 36, -78), (0, 28, -20), (0, 80, -92)], GREY, "tail fin")
-m.spare((0, 0, 130))
+m.solid(ring_z(HEXAGON, -104, 23) + ring_z(HEXAGON, 117, 10, dy=-5), RED, "hull",
+        colours=[((0, 0, -1), 39), ((0, 0, 1), 45)])
+m.solid([(-8, 46, -100), (8, 46, -100), (0, 36, -30), (0, 104, -120)], PALE, "tail fin")
+m.spare((0, 0, 170))
 
 m = model(16, "Skylark Shuttle", "a shuttle, a tapering body with two wings and a tail fin",
-          attrs(4, 100, 100, 32, a5=10, a7=3, a8=0, a9=1, a27=3, a28=10, a29=10, a30=2, a31=8))
+          attrs(4, 100, 100, 32, a5=10, a7=3, a8=0, a9=1, a27=3, a28=10, a29=10, a30=2, a31=8),
+          1.5)
 m.solid([(x, y, -90) for x in (-24, 24) for y in (-20, 20)]
-        + [(x, y, 70) for x in (-14, 14) for y in (-20, 10)], PALE, "body")
+        + [(x, y, 70) for x in (-14, 14) for y in (-20, 10)], PALE, "body",
+        colours=[((0, 0, 1), 45), ((0, 0, -1), 39), ((0, -1, 0), 237)])
 for s in (-1, 1):
-    m.face(facing([(s * 24, -20, -90), (s * 110, -20, -80), (s * 60, -20, 10), (s * 14, -20, 70)],
-                  (0, 1, 0)), 234, "wing")
-m.panel([(0, 20, -85), (0, 20, -40), (0, 62, -98)], 237, 237, "tail fin")
+    m.face([(s * 24, -20, -90), (s * 110, -20, -80), (s * 60, -20, 10), (s * 14, -20, 70)],
+           248, "wing", (0, 1, 0))
+m.panel([(0, 20, -85), (0, 20, -40), (0, 62, -98)], 49, 71, "tail fin", (1, 0, 0))
 
-m = model(17, "Lance Torpedo", "a torpedo, a long square body with two strakes",
-          attrs(5, 100, 20, 37, a5=40, a7=11, a8=1, a9=3, a10=3, a27=7, a28=21, a29=0, a30=0, a31=0))
+m = model(17, "Lance Torpedo", "a torpedo, a long square body with a red warhead and two "
+          "strakes",
+          attrs(5, 100, 20, 37, a5=40, a7=11, a8=1, a9=3, a10=3, a27=7, a28=21, a29=0, a30=0,
+                a31=0), 1.6)
 m.solid([(x, y, -90) for x in (-14, 14) for y in (-14, 14)]
-        + [(x, y, 70) for x in (-8, 8) for y in (-8, 8)], RED, "body")
+        + [(x, y, 70) for x in (-7, 7) for y in (-7, 7)], PALE, "body",
+        colours=[((0, 0, 1), 49), ((0, 0, -1), 39)])
 for s in (-1, 1):
-    m.face(facing([(s * 14, 14, -90), (s * 8, 8, 70), (s * 45, 45, -100)], (-s, 1, 0)), 39, "strake")
+    m.face([(s * 14, 14, -90), (s * 7, 7, 70), (s * 45, 45, -100)], 71, "strake", (-s, 1, 0))
 
-m = model(18, "Ring Station", "a small station, a hub inside a ring of four walls",
-          attrs(0, 125, 240, 30, a5=0, a7=0, a8=0, a9=0, a27=10, a28=0, a29=25, a30=8, a31=0))
-m.solid(box(-25, 25, -25, 25, -30, 30), GREY, "hub")
-for i, (ax, ay) in enumerate(((0, 1), (1, 0), (0, -1), (-1, 0))):
-    wall = [(ax * 90 + ay * t, ay * 90 + ax * t, z) for t, z in ((-60, -30), (60, -30), (60, 30), (-60, 30))]
-    m.face(facing(wall, (ax, ay, 0)), (46, 133, 45, 4)[i], "ring wall" if i == 0 else "")
-m.face(facing([(-25, 25, 30), (25, 25, 30), (0, 70, 10)], (0, 1, 1)), 39, "beacon plate")
+m = model(18, "Sunsail Clipper", "a sailing ship, a long hull under a main sail and a jib, "
+          "with a ram at the bow",
+          attrs(4, 125, 90, 30, a5=0, a7=0, a8=0, a9=1, a27=3, a28=10, a29=8, a30=1, a31=8), 1.1)
+m.solid(box(-20, 20, -16, 14, -90, 90), BLUE, "hull", colours=[((0, 1, 0), 39)])
+m.sheet([(0, 20, -80), (0, 20, 40), (0, 170, -20), (0, 170, -60)], (1, 0, 0), 242, 248,
+        "main sail")
+m.sheet([(0, 20, 50), (0, 20, 110), (0, 110, 62), (0, 110, 54)], (1, 0, 0), 37, 39, "jib")
+m.face([(-20, -16, 90), (20, -16, 90), (0, -46, 120)], 49, "ram", (0, -1, 1))
 
 m = model(19, "Survey Probe", "a probe, a tapered body with two forward antennas",
-          attrs(0, 150, 50, 25, a5=0, a7=0, a8=0, a9=0, a27=1, a28=0, a29=4, a30=0, a31=0))
+          attrs(0, 150, 50, 25, a5=0, a7=0, a8=0, a9=0, a27=1, a28=0, a29=4, a30=0, a31=0), 1.6)
 sections = [(-60, 20, -20, 20), (10, 30, -26, 26), (60, 14, -12, 12)]
-m.solid([(sx * w, y, z) for z, w, y0, y1 in sections for sx, y in ((-1, y0), (1, y0), (1, y1), (-1, y1))],
-        WARM, "body")
+m.solid([(sx * w, y, z) for z, w, y0, y1 in sections
+         for sx, y in ((-1, y0), (1, y0), (1, y1), (-1, y1))], WARM, "body",
+        colours=[((0, 0, 1), 46), ((0, 0, -1), 237)])
 for s in (-1, 1):
     m.line((s * 14, 12, 60), (s * 40, 60, 110), 255, "antenna")
 
 m = model(20, "Moon Hopper", "a lander, a descent stage on three legs under a cabin with an "
-          "antenna", attrs(4, 150, 60, 30, a5=6, a7=0, a8=0, a9=1, a27=2, a28=8, a29=7, a30=1, a31=4))
-m.solid([(0, 0, 44), (38, 0, -22), (-38, 0, -22), (0, 18, 0), (0, -28, 0)], WARM, "descent stage")
-m.solid([(0, 22, -20), (18, 22, 10), (-18, 22, 10), (0, 52, -4)], GREY, "cabin")
+          "antenna",
+          attrs(4, 150, 60, 30, a5=6, a7=0, a8=0, a9=1, a27=2, a28=8, a29=7, a30=1, a31=4), 2)
+m.solid([(0, 0, 44), (38, 0, -22), (-38, 0, -22), (0, 18, 0), (0, -28, 0)], WARM,
+        "descent stage")
+m.solid([(0, 22, -20), (18, 22, 10), (-18, 22, 10), (0, 52, -4)], PALE, "cabin",
+        paint=lambda f, n: 45 if n[2] > 0 and n[1] > 0 else None)
 for i, (top, foot) in enumerate((((19, 0, 11), (57, -55, 33)), ((0, 0, -22), (0, -55, -66)),
                                  ((-19, 0, 11), (-57, -55, 33)))):
     m.line(top, foot, 248, "legs" if i == 0 else "")
 m.line((0, 54, -4), (0, 88, -4), 255, "antenna")
 
 m = model(21, "Marker Buoy", "a navigation buoy, a box under a hipped roof with two antennas",
-          attrs(0, 100, 30, 30, a5=0, a7=-1, a8=0, a9=0, a27=0, a28=0, a29=1, a30=0, a31=0))
+          attrs(0, 100, 30, 30, a5=0, a7=-1, a8=0, a9=0, a27=0, a28=0, a29=1, a30=0, a31=0), 2)
 m.solid(box(-30, 30, -50, 20, -30, 30) + [(0, 50, 12), (0, 50, -12)], GOLD, "buoy",
-        colours=[((1, 0, 0), 71), ((-1, 0, 0), 71)])
+        colours=[((1, 0, 0), 71), ((-1, 0, 0), 71), ((0, -1, 0), 237)],
+        paint=lambda f, n: (49 if n[0] > 0 else 28) if n[1] > 0 and n[2] == 0 else None)
 m.line((0, 50, 12), (0, 96, 20), 255, "antennas")
 m.line((0, 50, -12), (0, 86, -28), 255)
 for i in range(3):
     m.empty("unused" if i == 0 else "")
 
 m = model(22, "Star Yacht", "a yacht, a keeled five-sided hull, a cabin and two stays",
-          attrs(4, 150, 80, 40, a5=4, a7=0, a8=1, a9=1, a27=2, a28=10, a29=8, a30=1, a31=8))
-m.solid(ring_z([(-30, 10), (-24, -10), (0, -24), (24, -10), (30, 10)], -100)
-        + ring_z([(-30, 10), (-24, -10), (0, -24), (24, -10), (30, 10)], 90), PALE, "hull",
-        colours=[((0, 1, 0), 46)])
-m.solid(box(-16, 16, 12, 32, -50, 10), GOLD, "cabin")
+          attrs(4, 150, 80, 40, a5=4, a7=0, a8=1, a9=1, a27=2, a28=10, a29=8, a30=1, a31=8), 1.6)
+keel = [(-30, 10), (-24, -10), (0, -24), (24, -10), (30, 10)]
+m.solid(ring_z(keel, -100) + ring_z(keel, 90), [237, 248, 242, 255], "hull",
+        colours=[((0, 1, 0), 46), ((0, 0, -1), 39)])
+m.solid(box(-16, 16, 12, 32, -50, 10), GOLD, "cabin", colours=[((0, 0, 1), 45)])
 for s in (-1, 1):
     m.line((0, 70, -60), (s * 30, 10, 90), 255, "stays" if s < 0 else "")
 
 m = model(23, "Drill Drone", "a mining drone, a wedge chassis pushing a pointed drill on two "
-          "struts", attrs(0, 150, 60, 26, a5=0, a7=3, a8=0, a9=0, a27=3, a28=8, a29=5, a30=0, a31=0))
-m.solid([(x, y, z) for x in (-35, 35) for z, y in ((-60, -20), (-60, 30), (30, -20))], WARM, "chassis")
+          "struts",
+          attrs(0, 150, 60, 26, a5=0, a7=3, a8=0, a9=0, a27=3, a28=8, a29=5, a30=0, a31=0), 1.6)
+m.solid([(x, y, z) for x in (-35, 35) for z, y in ((-60, -20), (-60, 30), (30, -20))], WARM,
+        "chassis")
 m.solid([(x, y, 40) for x in (-20, 20) for y in (-25, 15)] + [(0, -5, 120)], GREY, "drill")
 for s in (-1, 1):
     m.line((s * 35, 30, -60), (s * 20, 15, 40), 248, "struts" if s < 0 else "")
@@ -401,65 +460,74 @@ for s in (-1, 1):
 m = model(24, "Orbital Hub", "a space station, a seven-sided drum with a docking tower, a "
           "solar array and two antennas",
           attrs(0, 250, 252, 28, a5=0, a7=0, a8=0, a9=0, a27=10, a28=0, a29=31, a30=8, a31=0))
-m.solid(ring_z(heptagon(110), -30) + ring_z(heptagon(110), 30), GREY, "drum",
-        colours=[((0, 0, 1), 248)])
-m.solid(box(-14, 14, -14, 14, 35, 100), GOLD, "docking tower")
-m.panel(facing([(-220, -30, -50), (220, -30, -50), (220, 30, -50), (-220, 30, -50)], (0, 0, 1)),
-        46, 133, "solar array")
+m.solid(ring_z(heptagon(100), -30) + ring_z(heptagon(100), 30), GREY, "drum",
+        colours=[((0, 0, 1), 248), ((0, 0, -1), 234)])
+m.solid(box(-14, 14, -14, 14, 35, 100), GOLD, "docking tower", colours=[((0, 0, 1), 49)])
+m.panel([(-190, -30, -50), (190, -30, -50), (190, 30, -50), (-190, 30, -50)], 46, 133,
+        "solar array", (0, 0, 1))
 for s in (-1, 1):
     m.line((s * 14, 14, 100), (s * 36, 50, 130), 255, "antennas" if s < 0 else "")
 
 m = model(25, "Dart Racer", "a racer, a square body with a sloped nose and a spoiler",
-          attrs(4, 100, 50, 40, a5=6, a7=0, a8=1, a9=1, a27=1, a28=8, a29=6, a30=0, a31=4))
-m.solid(box(-18, 18, -14, 14, -90, 20), RED, "body")
-m.solid([(x, y, z) for x in (-16, 16) for z, y in ((25, 14), (25, -14), (110, -14))], PALE, "nose")
-m.face(facing([(-18, 14, -90), (18, 14, -90), (0, 44, -105)], (0, 1, -1)), 39, "spoiler")
+          attrs(4, 100, 50, 40, a5=6, a7=0, a8=1, a9=1, a27=1, a28=8, a29=6, a30=0, a31=4), 1.5)
+m.solid(box(-18, 18, -14, 14, -90, 20), RED, "body", colours=[((0, 0, -1), 39)])
+m.solid([(x, y, z) for x in (-16, 16) for z, y in ((25, 14), (25, -14), (110, -14))], PALE,
+        "nose", colours=[((0, 0, -1), 237)])
+m.face([(-18, 14, -90), (18, 14, -90), (0, 44, -105)], 39, "spoiler", (0, 1, -1))
 for p in ((-30, -20, -40), (30, -20, -40), (-30, -20, 0), (30, -20, 0)):
     m.spare(p)
 
-m = model(26, "Colony Barge", "a colony ship, a long seven-sided drum with a bridge and two keels",
+m = model(26, "Colony Barge", "a colony ship, a long seven-sided drum with a bridge and two "
+          "keels",
           attrs(4, 100, 252, 10, a5=0, a7=3, a8=0, a9=1, a27=9, a28=15, a29=28, a30=7, a31=132))
 m.solid(ring_z(heptagon(60), -120) + ring_z(heptagon(60), 120), GREY, "drum",
-        colours=[((0, 0, 1), 45)])
-m.solid(box(-20, 20, 64, 90, 40, 90), GOLD, "bridge")
+        colours=[((0, 0, 1), 45), ((0, 0, -1), 39)])
+m.solid(box(-20, 20, 64, 90, 40, 90), GOLD, "bridge", colours=[((0, 0, 1), 45)])
 for s in (-1, 1):
-    m.face(facing([(s * 26, -54, -120), (s * 26, -54, 120), (s * 45, -92, -110)], (s, 0, 0)),
-           71, "keels" if s < 0 else "")
+    m.face([(s * 26, -54, -120), (s * 26, -54, 120), (s * 45, -92, -110)], 71,
+           "keels" if s < 0 else "", (s, 0, 0))
 
 m = model(27, "Signal Lantern", "a signal beacon, an eight-sided lamp on a pyramid stand",
-          attrs(0, 150, 24, 20, a5=0, a7=-1, a8=0, a9=0, a27=0, a28=0, a29=2, a30=0, a31=0))
-m.solid([(28, 40, 0), (-28, 40, 0), (0, 40, 28), (0, 40, -28), (0, 75, 0), (0, 5, 0)], GOLD, "lamp")
+          attrs(0, 150, 24, 20, a5=0, a7=-1, a8=0, a9=0, a27=0, a28=0, a29=2, a30=0, a31=0), 2)
+m.solid([(28, 40, 0), (-28, 40, 0), (0, 40, 28), (0, 40, -28), (0, 75, 0), (0, 5, 0)],
+        [49, 39, 37, 255], "lamp")
 m.solid([(x, -50, z) for x in (-35, 35) for z in (-35, 35)] + [(0, -5, 0)], GREY, "stand")
 
 m = model(28, "Cargo Rocket", "a cargo rocket, a six-sided body with a pointed red nose",
-          attrs(5, 150, 90, 24, a5=15, a7=11, a8=0, a9=3, a10=0, a27=5, a28=15, a29=11, a30=2, a31=0))
+          attrs(5, 150, 90, 24, a5=15, a7=11, a8=0, a9=3, a10=0, a27=5, a28=15, a29=11, a30=2,
+                a31=0), 1.3)
 m.solid(ring_z(HEXAGON, -120, 12) + ring_z(HEXAGON, 60, 12) + [(0, 0, 130)], PALE, "body",
-        paint=lambda poly, n: 49 if (0, 0, 130) in poly else (39 if n[2] < 0 else None))
+        paint=lambda f, n: 49 if (0, 0, 130) in f else (39 if n[2] < 0 else None))
 
 m = model(29, "Ore Tanker", "an ore tanker, a five-sided barrel of two sections",
           attrs(4, 150, 220, 14, a5=0, a7=3, a8=0, a9=1, a27=8, a28=15, a29=24, a30=5, a31=132))
-m.solid(ring_z(PENTAGON, -110, 5) + ring_z(PENTAGON, 0, 7) + ring_z(PENTAGON, 100, 4), GREEN, "barrel",
-        colours=[((0, 0, -1), 39)])
+m.solid(ring_z(PENTAGON, -140, 6) + ring_z(PENTAGON, 0, 9) + ring_z(PENTAGON, 130, 5), GREEN,
+        "barrel", colours=[((0, 0, -1), 39), ((0, 0, 1), 45)])
 
 m = model(30, "Gunship", "a gunship, a five-sided hull with a bridge and a belly fin",
-          attrs(4, 150, 180, 30, a5=35, a7=10, a8=1, a9=1, a27=7, a28=12, a29=22, a30=5, a31=8))
-m.solid(ring_z(PENTAGON, -100, 4) + ring_z(PENTAGON, 80, 4), BLUE, "hull")
-m.solid([(x, y, z) for x in (-18, 18) for z, y in ((-60, 44), (-60, 70), (0, 44))], GREY, "bridge")
-m.face(facing([(0, -36, -90), (0, -36, -30), (0, -80, -100)], (1, 0, 0)), 49, "belly fin")
+          attrs(4, 150, 180, 30, a5=35, a7=10, a8=1, a9=1, a27=7, a28=12, a29=22, a30=5, a31=8),
+          1.6)
+m.solid(ring_z(PENTAGON, -100, 4) + ring_z(PENTAGON, 80, 4), BLUE, "hull",
+        colours=[((0, 0, -1), 39)])
+m.solid([(x, y, z) for x in (-18, 18) for z, y in ((-60, 44), (-60, 70), (0, 44))], PALE,
+        "bridge", paint=lambda f, n: 45 if n[2] > 0 else None)
+m.face([(0, -36, -90), (0, -36, -30), (0, -80, -100)], 49, "belly fin", (1, 0, 0))
 
 m = model(31, "Twin Hull Racer", "a racer, two slim hulls joined by a wing and two struts",
-          attrs(4, 150, 80, 39, a5=10, a7=0, a8=1, a9=1, a27=2, a28=8, a29=10, a30=1, a31=4))
+          attrs(4, 150, 80, 39, a5=10, a7=0, a8=1, a9=1, a27=2, a28=8, a29=10, a30=1, a31=4), 1.6)
 for s in (-1, 1):
     m.solid([(s * 60 + x, y, -90) for x in (-14, 14) for y in (-12, 12)]
-            + [(s * 60 + x, y, 80) for x in (-8, 8) for y in (-8, 8)], RED, "hull")
-m.panel(facing([(-47, 0, -60), (47, 0, -60), (47, 0, 20), (-47, 0, 20)], (0, 1, 0)), 248, 234, "wing")
+            + [(s * 60 + x, y, 80) for x in (-8, 8) for y in (-8, 8)], RED, "hull",
+            colours=[((0, 0, -1), 39), ((0, 0, 1), 45)])
+m.panel([(-47, 0, -60), (47, 0, -60), (47, 0, 20), (-47, 0, 20)], 248, 234, "wing", (0, 1, 0))
 m.line((-52, 8, 80), (52, 8, 80), 248, "struts")
 m.line((-46, 12, -90), (46, 12, -90), 248)
 
 m = model(32, "Arrowhead", "a fighter, a flat five-sided arrowhead with bevelled edges",
           attrs(4, 100, 70, 30, a5=16, a7=10, a8=1, a9=1, a27=4, a28=10, a29=15, a30=2, a31=4))
-m.solid([(x, -10, z) for x, z in ((0, 110), (50, 10), (75, -70), (-75, -70), (-50, 10))]
-        + [(x, 10, z) for x, z in ((0, 66), (30, 6), (45, -42), (-45, -42), (-30, 6))], GREEN, "body")
+m.solid([(x, -14, z) for x, z in ((0, 160), (70, 15), (110, -100), (-110, -100), (-70, 15))]
+        + [(x, 14, z) for x, z in ((0, 96), (42, 9), (66, -60), (-66, -60), (-42, 9))], GREEN,
+        "body", colours=[((0, 0, -1), 39)])
 
 # ---------------------------------------------------------------------------------------
 # The table every row must meet: points, polygons, selectable, max_speed, two-corner

@@ -305,15 +305,15 @@ TEST(BuiltinModels, ClosedSolidsAreWoundOutwards) {
   }
 }
 
-TEST(BuiltinModels, FitTheViewAtDepthFiveHundred) {
-  // At depth 500 the view spans about 250 units each way from its centre.
+TEST(BuiltinModels, StayInViewWhileTurningAtDepthFiveHundred) {
+  // Turned by an angle a off the line of sight, a point r from the model's origin lies
+  // X = r sin(a) * 256 / (500 - r cos(a)) from the centre, at most where cos(a) = r / 500;
+  // up to r = 220, 2X stays inside the 254 pixels from the centre to the border.
   for (int m = 0; m < MODEL_BUILTIN_COUNT; m++) {
     const Model* model = model_table[m];
     for (int p = 0; p < model->point_count; p++) {
-      const ModelPoint& q = model->points[p];
-      EXPECT_TRUE(q.x >= -250 && q.x <= 250 && q.y >= -250 && q.y <= 250 && q.z >= -250 &&
-                  q.z <= 250)
-          << "model " << m + 1 << " point " << p;
+      const Vec q = point_of(model, p);
+      EXPECT_LE(dot(q, q), 220 * 220) << "model " << m + 1 << " point " << p;
     }
   }
 }
