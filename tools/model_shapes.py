@@ -596,6 +596,9 @@ def emit(out):
     w("// Closed solids are wound outwards: for corners P1, P2, P3, (P2 - P1) x (P3 - P1) points\n")
     w("// out of the solid, so the back-face test shows their outside from every side.\n\n")
     w('#include "model/model.h"\n\n')
+    w("// The tables are laid out by hand: one row per point and per polygon, numbered as the\n")
+    w("// viewer and the model files number them.\n")
+    w("// clang-format off\n\n")
     w("// Attributes other than selectable (1) and max_speed (4) are carried with each record;\n")
     w("// nothing in the viewer reads them.\n")
     for m in MODELS:
@@ -609,12 +612,12 @@ def emit(out):
         w("static ModelPoint points_%02d[%s] = {\n" % (n, size))
         for i, (x, y, z) in enumerate(m.points):
             row = "    {%d, %d, %d}," % (x, y, z)
-            w("%-24s// %d\n" % (row, i) if i else row + "\n")
+            w("%-24s// %d\n" % (row, i))
         w("};\n")
         w("static ModelPolygon polygons_%02d[%s] = {\n" % (n, psize))
-        for colour, corners, label in m.polygons:
+        for number, (colour, corners, label) in enumerate(m.polygons, 1):
             row = "    {%d, {%s}}," % (colour, ", ".join(str(c) for c in corners))
-            w("%-36s// %s\n" % (row, label) if label else row + "\n")
+            w(("%-36s// %d %s" % (row, number, label)).rstrip() + "\n")
         w("};\n")
         w("static Model model_%02d = {\n" % n)
         w('    "%s",\n' % m.name)
@@ -628,6 +631,7 @@ def emit(out):
     for row in range(0, 32, 8):
         w("    %s\n" % " ".join("&model_%02d," % (k + 1) for k in range(row, row + 8)))
     w("    nullptr, nullptr, nullptr,\n};\n")
+    w("// clang-format on\n")
 
 
 if __name__ == "__main__":
