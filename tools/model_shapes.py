@@ -10,8 +10,8 @@ solid. Run: python3 tools/model_shapes.py > src/model/builtin_models.cpp
 
 import itertools
 import math
-import textwrap
 import sys
+import textwrap
 
 # ---------------------------------------------------------------------------------------
 # Vector arithmetic on integer triples
@@ -36,10 +36,6 @@ def dot(a, b):
 
 def normal(pts):
     return cross(sub(pts[1], pts[0]), sub(pts[2], pts[0]))
-
-
-def mirror_x(p):
-    return (-p[0], p[1], p[2])
 
 
 # ---------------------------------------------------------------------------------------
@@ -265,7 +261,8 @@ def has(face, *points):
     return all(p in face for p in points)
 
 
-# 1: a loft of four rectangular sections; the stern drawn as two triangles.
+# 1: a loft of four rectangular sections has fourteen faces; the stern is drawn as two
+# triangles to make the fifteen polygons model 1 has.
 m = model(1, "Swift Courier", "a fast mail carrier, a slim hull of four sections with a "
           "blue windscreen and the engine glow at its stern",
           attrs(4, 250, 120, 0, a5=20, a7=3, a8=1, a9=1, a27=4, a28=12, a29=6, a30=2, a31=4), 1.8)
