@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
 
   const bool ok = save(dir + "/text_font.pcx", text, pal) && save(dir + "/title_font.pcx", title, pal) &&
                   save(dir + "/palette.pcx", swatch, pal);
+  if (text) destroy_bitmap(text);
+  if (title) destroy_bitmap(title);
+  if (swatch) destroy_bitmap(swatch);
   return ok ? 0 : 1;
 }
 END_OF_MAIN()

@@ -33,7 +33,7 @@ static const NamedColour NAMED[] = {
     {160, 170, 170, 0},   // YELLOW_4
     {183, 255, 150, 200}, // PINK_1
     {234, 96, 96, 96},    // GREY_3
-    {248, 180, 180, 180}, // GREY_1
+    {248, 190, 190, 190}, // GREY_1
     {251, 255, 255, 0},   // YELLOW_5
     {255, 255, 255, 255}, // WHITE
 };
@@ -70,6 +70,28 @@ static void hsv(double h, double s, double v, int* r, int* g, int* b) {
   *b = static_cast<int>((bb + m) * 255.0 + 0.5);
 }
 
+static bool same(const RGB& a, const RGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// A screen capture is read back into palette indices, which works only where no two entries
+// look alike. Black (0 and 235) and white (242 and 255) must stay as they are; every other
+// entry that repeats an earlier one is nudged by the smallest step a 6-bit component has.
+static void make_unique(RGB* pal) {
+  bool fixed_entry[256] = {};
+  for (const NamedColour& c : NAMED) fixed_entry[c.index] = true;
+  for (int k = 0; k < 8; k++) fixed_entry[COVERAGE_RAMP_FIRST + k] = fixed_entry[TITLE_GRADIENT_FIRST + k] = true;
+  for (int i = 0; i < 256; i++) {
+    if (fixed_entry[i]) continue;
+    for (int step = 0; step < 64; step++) {
+      bool clash = false;
+      for (int j = 0; j < 256 && !clash; j++) clash = j != i && same(pal[i], pal[j]);
+      if (!clash) break;
+      RGB& c = pal[i];
+      unsigned char& part = step % 3 == 0 ? c.b : step % 3 == 1 ? c.g : c.r;
+      part = part < 63 ? part + 1 : part - 1;
+    }
+  }
+}
+
 void palette_design(RGB* pal) {
   // Rows 0 to 13: fourteen hues, each a ramp from dark to bright and then towards pastel.
   for (int i = 0; i < 224; i++) {
@@ -93,4 +115,5 @@ void palette_design(RGB* pal) {
     set(pal, COVERAGE_RAMP_FIRST + k, v, v, v);
   }
   for (const NamedColour& c : NAMED) set(pal, c.index, c.r, c.g, c.b);
+  make_unique(pal);
 }

@@ -131,10 +131,14 @@ class Session:
     """One Xvfb and, inside it, at most one viewer at a time."""
 
     def __init__(self, viewer, dat, with_dat=True):
-        self.viewer = os.path.abspath(viewer)
         self.dat = os.path.abspath(dat)
         self.palette = read_palette(self.dat)
         self.workdir = tempfile.mkdtemp(prefix="korvane_e2e_")
+        self.viewer = os.path.abspath(viewer)
+        if not with_dat:
+            # The viewer also looks beside itself: a copy alone in the scratch directory has none.
+            self.viewer = os.path.join(self.workdir, "korvane_show")
+            shutil.copy(viewer, self.viewer)
         if with_dat:
             shutil.copy(self.dat, os.path.join(self.workdir, "korvane.dat"))
         self.xvfb = None
@@ -295,6 +299,10 @@ class Session:
         pos = out.split("Position:")[1].split()[0]
         x, y = pos.split(",")
         return int(x), int(y)
+
+    def save_capture(self, path):
+        """The whole screen as a PNG, for a person to look at."""
+        subprocess.run("xwd -root -silent -display %s | convert xwd:- %s" % (self.display, path), shell=True)
 
     def capture(self):
         """The viewer window's 512x512 area as palette indices."""

@@ -19,7 +19,7 @@ def framed_cell(shot):
     for i in range(256):
         x, y = 32 * (i % 16), 32 * (i // 16)
         frame = shot.at(x + 1, y + 15)
-        if frame in (0, 255) and frame != i and shot.at(x + 15, y + 15) == i:
+        if frame in (0, 255) and frame != i and shot.at(x + 22, y + 22) == i:  # below the number
             return i
     return None
 
@@ -47,7 +47,8 @@ def main():
         checks.check(framed_cell(shot) == 49, "F4 opens the picker on the selected polygon's colour (%s)"
                      % framed_cell(shot))
         s.key("Right")
-        checks.check(framed_cell(s.capture()) == 50, "Right moves the cursor to the next colour")
+        shot = s.capture()
+        checks.check(framed_cell(shot) == 50, "Right moves the cursor to the next colour (%s)" % framed_cell(shot))
         s.key("Return")
         shot = s.capture()
         checks.check(framed_cell(shot) is None and shot.count(39, 1, 486, 510, 498) > 50,
@@ -69,7 +70,7 @@ def main():
         s.key("w")
 
         with open(model, "rb") as f:
-            changed = f.read().replace(b"RED_4", b"BLUE_1").replace(b"GREEN_3", b"BLUE_1")
+            changed = f.read().replace(b":RED,", b":BLUE_1,")  # the face towards the viewer
         with open(model, "wb") as f:
             f.write(changed)
         before = s.capture().count(45, *VIEW)

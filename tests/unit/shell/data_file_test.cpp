@@ -46,7 +46,7 @@ TEST(DataFile, CoverageRampRunsEvenlyFromBlackToWhite) {
 }
 
 // What a named entry must look like, in 6-bit components.
-enum Hue { BLACK, WHITE, GREY, RED, DARK_RED, GREEN, BLUE, CYAN, YELLOW, ORANGE, PINK };
+enum Hue { BLACK, WHITE, GREY, RED, DARK_RED, GREEN, BLUE, CYAN, YELLOW, GOLD, ORANGE, PINK };
 
 bool looks(Hue hue, const RGB& c) {
   const int r = c.r, g = c.g, b = c.b;
@@ -60,6 +60,7 @@ bool looks(Hue hue, const RGB& c) {
     case BLUE: return b > 25 && r < b && g < b;
     case CYAN: return g > 50 && b > 50 && r < 10;
     case YELLOW: return r > 35 && g > 35 && b < r - 10 && std::abs(r - g) < 8;
+    case GOLD: return r > 55 && g > 40 && g < r - 5 && b < 10;
     case ORANGE: return r > 45 && g > 10 && g < r - 10 && b < 20;
     case PINK: return r > 55 && g > 25 && g < r && b > 35;
   }
@@ -72,7 +73,7 @@ TEST(DataFile, NamedEntriesShowTheirNamedColours) {
     Hue hue;
   } named[] = {
       {0, BLACK},     {1, DARK_RED}, {2, GREEN},   {4, BLUE},     {11, CYAN},    {17, GREEN},
-      {28, DARK_RED}, {37, YELLOW},  {39, YELLOW}, {45, BLUE},    {46, BLUE},    {49, RED},
+      {28, DARK_RED}, {37, YELLOW},  {39, GOLD}, {45, BLUE},    {46, BLUE},    {49, RED},
       {71, RED},      {76, ORANGE},  {77, ORANGE}, {86, GREEN},   {89, YELLOW},  {122, ORANGE},
       {133, BLUE},    {160, YELLOW}, {183, PINK},  {234, GREY},   {237, GREY},   {248, GREY},
       {251, YELLOW},  {242, WHITE},  {255, WHITE},
@@ -102,6 +103,21 @@ TEST(DataFile, FoundInTheWorkingDirectoryFirst) {
   else
     EXPECT_STREQ(path, "korvane.dat") << "the failure names the file as the message does";
   ASSERT_EQ(chdir(cwd), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Screen captures are read back into palette indices: only black and white may repeat.
+TEST(DataFile, NoTwoEntriesLookAlikeButBlackAndWhite) {
+  for (int i = 0; i < 256; i++)
+    for (int j = i + 1; j < 256; j++) {
+      const RGB &a = entry(i), &b = entry(j);
+      const bool alike = a.r == b.r && a.g == b.g && a.b == b.b;
+      const bool allowed = (i == 0 && j == 235) || (i == 242 && j == 255);
+      EXPECT_TRUE(!alike || allowed) << "entries " << i << " and " << j;
+    }
 }
 
 }  // namespace
