@@ -1,0 +1,154 @@
+// What the subcommands share: messages, options and numbers of the command line, and loading
+// a model file into model number 1 through the viewer's reader or the OBJ reader.
+
+#include "companion.h"
+
+#include <cerrno>
+#include <cmath>    // Required for: std::isfinite
+#include <cstdarg>  // Required for: va_list in the messages
+#include <cstdio>
+#include <cstdlib>  // Required for: strtol, strtod
+#include <cstring>
+
+#include "model/model_file.h"  // Required for: load_model_file
+#include "obj_reader.h"
+
+// ----------------------------------------------------------------------------------------
+// Globals
+// ----------------------------------------------------------------------------------------
+const char* companion_program_path = nullptr;
+int companion_loaded_obj = 0;
+
+// ----------------------------------------------------------------------------------------
+// Command line
+// ----------------------------------------------------------------------------------------
+void companion_message(const char* format, ...) {
+  std::fputs("korvane_model: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
+
+int companion_usage_error(const char* command, const char* format, ...) {
+  std::fputs("korvane_model: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fprintf(stderr, "\nTry 'korvane_model %s%s--help'.\n", command ? command : "",
+               command ? " " : "");
+  return COMPANION_USAGE;
+}
+
+int companion_option(int argc, char** argv, int* i, const char* name, const char** value) {
+  const char* arg = argv[*i];
+  const size_t length = std::strlen(name);
+  if (std::strncmp(arg, name, length) != 0) return 0;
+  if (arg[length] == '=') {
+    *value = arg + length + 1;
+    return 1;
+  }
+  if (arg[length] != '\0') return 0;
+  *value = *i + 1 < argc ? argv[*i + 1] : nullptr;
+  if (*value) (*i)++;
+  return 1;
+}
+
+int companion_is_help(const char* arg) {
+  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
+
+int companion_parse_int(const char* text, long min, long max, int* out) {
+  if (!text || *text == '\0') return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno == ERANGE || value < min || value > max) return -1;
+  *out = (int)value;
+  return 0;
+}
+
+int companion_parse_double(const char* text, double* out) {
+  if (!text || *text == '\0') return -1;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (*end != '\0' || !std::isfinite(value)) return -1;
+  *out = value;
+  return 0;
+}
+
+// ----------------------------------------------------------------------------------------
+// Models
+// ----------------------------------------------------------------------------------------
+int companion_is_obj(const char* path) {
+  const size_t length = std::strlen(path);
+  return length >= 4 && strcasecmp(path + length - 4, ".obj") == 0;
+}
+
+void companion_model_name(const Model* model, char* out) {
+  // A name of 32 characters fills the field with no terminating zero.
+  const size_t length = strnlen(model->name, MODEL_NAME_SIZE);
+  std::memcpy(out, model->name, length);
+  out[length] = '\0';
+}
+
+void companion_copy_to_model_1(const Model* source) {
+  Model* model = model_get(1);
+  if (!model || !source || source == model) return;
+  std::memcpy(model->name, source->name, MODEL_NAME_SIZE);
+  std::memcpy(model->points, source->points, sizeof(ModelPoint) * (size_t)source->point_count);
+  std::memcpy(model->polygons, source->polygons,
+              sizeof(ModelPolygon) * (size_t)source->polygon_count);
+  model->point_count = source->point_count;
+  model->polygon_count = source->polygon_count;
+}
+
+int companion_read(const char* path, int truncate) {
+  companion_loaded_obj = 0;
+  Model* model = model_get(1);
+  // The reader is silent about a file it cannot open: ask first, to be able to say so.
+  FILE* probe = std::fopen(path, "r");
+  if (!probe) return COMPANION_READ_UNOPENED;
+  std::fclose(probe);
+  if (companion_is_obj(path)) {
+    companion_loaded_obj = 1;
+    switch (obj_read_file(path, truncate, model)) {
+      case OBJ_OK: return COMPANION_READ_MODEL;
+      case OBJ_TOO_LARGE: return COMPANION_READ_TOO_LARGE;
+      case OBJ_NO_MODEL: return COMPANION_READ_NO_MODEL;
+      default: return COMPANION_READ_UNOPENED;
+    }
+  }
+  // The reader leaves model number 1 untouched when the file gives no model, and a model it
+  // gives has points and polygons: counts of 0 tell the two apart.
+  const int32_t point_count = model->point_count;
+  const int32_t polygon_count = model->polygon_count;
+  model->point_count = 0;
+  model->polygon_count = 0;
+  load_model_file(path);
+  if (model->point_count != 0) return COMPANION_READ_MODEL;
+  model->point_count = point_count;
+  model->polygon_count = polygon_count;
+  return COMPANION_READ_NO_MODEL;
+}
+
+int companion_load(const char* path, int truncate) {
+  const int error = errno;
+  switch (companion_read(path, truncate)) {
+    case COMPANION_READ_MODEL:
+      return 0;
+    case COMPANION_READ_UNOPENED:
+      companion_message("%s: cannot open: %s", path, std::strerror(errno ? errno : error));
+      return COMPANION_FAILED;
+    case COMPANION_READ_TOO_LARGE:
+      companion_message("%s: %d vertices and %d polygons, beyond the viewer's 299 and 300; "
+                        "'korvane_model convert --truncate' keeps what fits",
+                        path, obj_vertex_total, obj_polygon_total);
+      return COMPANION_FAILED;
+    default:
+      companion_message("%s: gives no model; 'korvane_model check %s' shows why", path, path);
+      return COMPANION_FAILED;
+  }
+}

@@ -1,0 +1,113 @@
+// korvane_model, the viewer's command-line companion: its subcommands and what they share
+// (the command line, loading a model into number 1, headless drawing and PNG output).
+#pragma once
+
+#include <allegro.h>  // Required for: BITMAP
+#include <cstdint>    // Required for: int32_t
+
+#include "model/model.h"  // Required for: Model
+
+constexpr int COMPANION_DONE = 0;      // exit status: success
+constexpr int COMPANION_FAILED = 1;    // exit status: no model, or check found an error
+constexpr int COMPANION_USAGE = 2;     // exit status: the command line is wrong
+constexpr int COMPANION_FILE_POINTS = 299;  // points of a model file the reader takes back
+                                            // with its polygons, the origin included
+constexpr int COMPANION_MAX_TURN = 126;     // turn steps; 127 would turn for ever
+
+// ----------------------------------------------------------------------------------------
+// Globals (companion.cpp)
+// ----------------------------------------------------------------------------------------
+extern const char* companion_program_path;  // argv[0], to find korvane.dat beside the program
+extern int companion_loaded_obj;            // 1 when the last companion_load read an OBJ file
+
+// ----------------------------------------------------------------------------------------
+// Command line (companion.cpp)
+// ----------------------------------------------------------------------------------------
+// "korvane_model: " and the formatted message on standard error, with a line end.
+void companion_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reports a usage error of command (nullptr for the program) and returns COMPANION_USAGE.
+int companion_usage_error(const char* command, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// 1 when argv[*i] is the option name; its value (the next argument, or what follows "name=")
+// goes to *value and *i moves past it. A missing value sets *value to nullptr.
+int companion_option(int argc, char** argv, int* i, const char* name, const char** value);
+
+// 1 when argv[i] is "--help" or "-h".
+int companion_is_help(const char* arg);
+
+// Whole-text conversions: 0 and the value in *out, or -1 (out unchanged) when text is not a
+// number within min to max.
+int companion_parse_int(const char* text, long min, long max, int* out);
+int companion_parse_double(const char* text, double* out);
+
+// ----------------------------------------------------------------------------------------
+// Models (companion.cpp)
+// ----------------------------------------------------------------------------------------
+// What companion_read found.
+enum CompanionRead {
+  COMPANION_READ_MODEL = 0,  // model number 1 holds the file's model
+  COMPANION_READ_UNOPENED,   // the file cannot be opened (errno tells why)
+  COMPANION_READ_NO_MODEL,   // the file gives no model
+  COMPANION_READ_TOO_LARGE   // an OBJ file beyond the limits, read without truncate
+};
+
+// Reads path into model number 1: a file ending in ".obj" (any case) through the OBJ reader
+// (truncate as it takes it), any other through the viewer's own reader. Silent; model number 1
+// changes only when the result is COMPANION_READ_MODEL.
+int companion_read(const char* path, int truncate);
+
+// companion_read, saying on standard error why there is no model. Returns 0 when there is one,
+// else COMPANION_FAILED.
+int companion_load(const char* path, int truncate);
+
+// 1 when path ends in ".obj", in any case.
+int companion_is_obj(const char* path);
+
+// The model's name as text: at most 32 characters, always terminated. out holds 33 bytes.
+void companion_model_name(const Model* model, char* out);
+
+// Copies the points and polygons of model number source into model number 1's tables (name
+// and counts too; attributes stay). Model 1 as the source changes nothing.
+void companion_copy_to_model_1(const Model* source);
+
+// ----------------------------------------------------------------------------------------
+// Headless drawing (render.cpp)
+// ----------------------------------------------------------------------------------------
+struct CompanionView {
+  int model;                  // model number, 1 to 32
+  int depth;                  // z of the model's origin
+  int pitch, yaw, roll;       // turn counters: that many steps, -126 to 126
+  int wireframe;              // 1: wireframe drawing
+  int axes;                   // 1: the model's axes
+  int stars;                  // 1: the star field, seeded with seed
+  int32_t seed;
+  int polygon_cursor;         // the selected polygon: 0, as the viewer starts
+};
+
+// Starts Allegro without a display, loads korvane.dat as the viewer finds it and creates the
+// bordered 512x512 back_buffer. Returns 0, or COMPANION_FAILED after saying why.
+int companion_start_drawing();
+
+// Releases back_buffer and data_file.
+void companion_stop_drawing();
+
+// Draws into back_buffer what the viewer shows of the view: the model in slot 0 at its depth
+// in the start orientation, the turn counters run down frame by frame, through the viewer's
+// own viewer_frame. Needs back_buffer and data_file; changes the viewer state and the scene.
+void companion_draw_view(const CompanionView* view);
+
+// Writes bitmap as a PNG in korvane.dat's palette. Returns 0, or COMPANION_FAILED after
+// saying why.
+int companion_save_png(const char* path, BITMAP* bitmap);
+
+// ----------------------------------------------------------------------------------------
+// Subcommands: each takes its own arguments (argv[0] is the subcommand's name) and returns
+// the exit status.
+// ----------------------------------------------------------------------------------------
+int companion_info(int argc, char** argv);     // info.cpp
+int companion_check(int argc, char** argv);    // check.cpp
+int companion_convert(int argc, char** argv);  // convert.cpp
+int companion_render(int argc, char** argv);   // render.cpp
+int companion_sheet(int argc, char** argv);    // sheet.cpp
