@@ -39,7 +39,8 @@ def border_and_escape(s, checks):
     edges = [(x, 0) for x in range(512)] + [(x, 511) for x in range(512)] + \
             [(0, y) for y in range(512)] + [(511, y) for y in range(512)]
     checks.check(all(shot.at(x, y) == 255 for x, y in edges), "the border is white on all four edges")
-    checks.check(all(shot.at(x, y) == 0 for x in range(498, 511) for y in range(1, 440)),
+    # Below the lowest star row and above the name, nothing is drawn while the model is far.
+    checks.check(all(shot.at(x, y) == 0 for x in range(1, 511) for y in range(448, 466)),
                  "the view inside the border is colour 0 where nothing is drawn")
     frames = count_frames(s, seconds=3.0)
     checks.check(25 <= frames <= 40, "about one frame per 90 ms: %d frames in 3 s" % frames)
