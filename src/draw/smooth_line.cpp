@@ -1,4 +1,4 @@
-// The anti-aliased white line (Part 2.1, Algorithms): two pixels per step along the major
+// The anti-aliased white line: two pixels per step along the major
 // axis, full coverage split between them by the fraction of the exact position, every
 // pixel through Allegro's clipped putpixel. 16.16 fixed point only, no floating point.
 
@@ -34,7 +34,7 @@ static inline int64_t magnitude(fixed v) { return v < 0 ? -static_cast<int64_t>(
 
 // The quotient x / y in 16.16, truncated toward zero, in integers: a 64-bit intermediate,
 // 0x7FFFFFFF with the sign of the result and errno ERANGE when it does not fit (or y is 0).
-// This is the fixdiv the spec describes. Allegro 4.4's own C fixdiv, used on every platform
+// The line's figures depend on truncation. Allegro 4.4's own C fixdiv, used on every platform
 // but 32-bit x86, goes through doubles and rounds to nearest: 2/3 gives 0xAAAB, not 0xAAAA.
 static fixed fixed_divide(fixed x, fixed y) {
   const bool negative = (x < 0) != (y < 0);

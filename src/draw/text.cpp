@@ -1,6 +1,6 @@
 // Text into back_buffer in the data file's two fonts, and Allegro's file selector.
 //
-// The spec's text_mode(m) followed by textout or textout_centre is written with Allegro
+// text_mode(m) followed by textout or textout_centre is written with Allegro
 // 4.4's textout_ex and textout_centre_ex, which take the background (m) as an argument
 // and draw the same pixels; no global text mode is left behind.
 

@@ -1,4 +1,4 @@
-// Part 2.1: the line dispatch, the anti-aliased line pixel by pixel and write by write,
+// The line dispatch, the anti-aliased line pixel by pixel and write by write,
 // clipping, the circle, and the thin Allegro wrappers.
 
 #include <gtest/gtest.h>

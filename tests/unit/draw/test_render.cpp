@@ -1,4 +1,4 @@
-// Part 2.3: the depth-sorted render list.
+// The depth-sorted render list.
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Part 2.2: text on the real fonts of the built korvane.dat.
+// Text on the real fonts of the built korvane.dat.
 
 #include <gtest/gtest.h>
 
