@@ -9,7 +9,7 @@ cmake --build "$here/build" -j"$(nproc)" --target korvane_show korvane_dat > /de
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<TXT
 korvane_show needs a graphical display, and there is none (DISPLAY is not set).
-Run it inside a virtual one, for example:
+Run it inside a virtual one (Debian package xvfb), for example:
   xvfb-run -s '-screen 0 640x640x24' ./run.sh ${*:-}
 TXT
   exit 1
