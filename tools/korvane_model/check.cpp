@@ -4,7 +4,7 @@
 #include <algorithm>  // Required for: std::stable_sort, std::sort
 #include <cctype>     // Required for: isdigit
 #include <cerrno>
-#include <cmath>      // Required for: std::sqrt, std::fabs
+#include <cmath>  // Required for: std::sqrt, std::fabs
 #include <cstdio>
 #include <cstring>
 
@@ -21,7 +21,8 @@ static const char CHECK_USAGE[] =
     "comma, a header in the wrong case). Then the faces that will look wrong: degenerate\n"
     "faces, neighbouring faces wound against each other, faces of 4 or more corners that\n"
     "are not flat. The last line is the verdict: the model the viewer would load, or none.\n"
-    "A file ending in .obj is read by the OBJ reader that convert uses.\n"
+    "A file ending in .obj is read by the OBJ reader that convert uses. Points and polygons\n"
+    "are numbered as the viewer's read-outs number them: in the order the reader took them.\n"
     "\n"
     "  error    the viewer drops or changes what the file says, or loads no model\n"
     "  warning  the model loads but will not look as meant\n"
@@ -36,8 +37,8 @@ constexpr int CHECK_WHY_SIZE = 96;    // bytes of a reason kept
 constexpr int CHECK_TEXT_SIZE = 128;  // bytes of a line's text kept for the hints
 constexpr int CHECK_HINT_SIZE = 160;  // bytes of a hint
 constexpr int CHECK_EDGE_CAPACITY = MODEL_LOADED_CAPACITY * MODEL_MAX_CORNERS;
-constexpr double CHECK_FLAT_SLACK = 1.0;     // units off the plane that integer points allow
-constexpr double CHECK_FLAT_SHARE = 0.02;    // and this share of the face's size
+constexpr double CHECK_FLAT_SLACK = 1.0;   // units off the plane that integer points allow
+constexpr double CHECK_FLAT_SHARE = 0.02;  // and this share of the face's size
 
 enum CheckSeverity { CHECK_NOTE, CHECK_WARNING, CHECK_ERROR };
 static const char* const check_severity_names[] = {"note", "warning", "error"};
@@ -105,9 +106,13 @@ static int check_starts(const char* text, const char* start) {
 
 // How much a reason weighs. The reasons are the readers' words: a reason not listed here is
 // an error, so a reworded reason errs on the safe side.
-static int check_severity(const CheckFinding& f, int loaded) {
+static int check_severity(const CheckFinding& f, int loaded, int export_file) {
   const char* why = f.why;
-  if (check_starts(why, "no header line yet")) return loaded ? CHECK_NOTE : CHECK_ERROR;
+  // A 3D Studio export opens with lines of its own (the ambient light); the own syntax has
+  // nothing before its "Name:" line but comments.
+  if (check_starts(why, "no header line yet")) {
+    return loaded && export_file ? CHECK_NOTE : CHECK_ERROR;
+  }
   // A 3D Studio export carries headings among its vertices and faces; only a line that holds
   // a vertex's or a face's data is a loss.
   if (check_starts(why, "vertex line does not read"))
@@ -136,6 +141,21 @@ static const char* check_decimal_comma(const char* text) {
   return nullptr;
 }
 
+// 1 when a line of the file opens with "Named object:": the file is a 3D Studio export.
+static int check_is_export(const char* path) {
+  FILE* file = std::fopen(path, "r");
+  if (!file) return 0;
+  char buffer[CHECK_TEXT_SIZE];
+  int at_start = 1;
+  int found = 0;
+  while (!found && std::fgets(buffer, sizeof buffer, file)) {
+    found = at_start && check_starts(buffer, "Named object:");
+    at_start = std::strchr(buffer, '\n') != nullptr;
+  }
+  std::fclose(file);
+  return found;
+}
+
 // The header lines; the last two must stand alone on their line.
 static const char* const check_headers[] = {"Name:", "Named object:", "Face list:", "===="};
 constexpr int CHECK_ALONE_FROM = 2;
@@ -157,19 +177,21 @@ static void check_give_hint(CheckFinding& f) {
     if (h >= CHECK_ALONE_FROM && (text != f.text || text[length] != '\0')) {
       f.hint = CHECK_HINT_ALONE;
       std::snprintf(f.hint_text, sizeof f.hint_text,
-                    "\"%s\" must stand alone on its line, with nothing before or after it",
-                    header);
+                    "\"%s\" must stand alone on its line, with nothing before or after it", header);
       return;
     }
   }
-  const char* comma = check_decimal_comma(f.text);
-  if (comma && std::strstr(f.text, ":")) {
+  // Only a 3D Studio vertex line has numbers with decimals; the own syntax parts its numbers
+  // with commas.
+  const char* axis = std::strstr(f.text, "X:");
+  const char* comma = axis ? check_decimal_comma(axis) : nullptr;
+  if (comma) {
     int length = 0;
     while (isdigit((unsigned char)comma[length]) || comma[length] == ',') length++;
     f.hint = CHECK_HINT_COMMA;
     std::snprintf(f.hint_text, sizeof f.hint_text,
-                  "numbers take a decimal point, not a comma: \"%.*s\" is read as %.*s",
-                  length, comma, (int)(std::strchr(comma, ',') - comma), comma);
+                  "numbers take a decimal point, not a comma: \"%.*s\" is read as %.*s", length,
+                  comma, (int)(std::strchr(comma, ',') - comma), comma);
   }
 }
 
@@ -184,14 +206,14 @@ static void check_print_findings(const char* path) {
            std::strcmp(check_findings[last + 1].why, first.why) == 0) {
       last++;
     }
-    std::printf("%s:%d: %s: %s", path, first.line, check_severity_names[first.severity],
-                first.why);
+    std::printf("%s:%d: %s: %s", path, first.line, check_severity_names[first.severity], first.why);
     if (last > i) {
       std::printf(" (and %d more line%s like it, to line %d)", last - i, last - i == 1 ? "" : "s",
                   check_findings[last].line);
     }
     std::printf("\n");
-    if (first.hint != CHECK_NO_HINT) std::printf("%s:%d: hint: %s\n", path, first.line, first.hint_text);
+    if (first.hint != CHECK_NO_HINT)
+      std::printf("%s:%d: hint: %s\n", path, first.line, first.hint_text);
     i = last + 1;
   }
   if (check_dropped > 0) {
@@ -206,6 +228,15 @@ static int check_corner_count(const ModelPolygon& polygon) {
   int n = 0;
   while (n < MODEL_MAX_CORNERS && polygon.corners[n] != 0) n++;
   return n;
+}
+
+static int check_repeats_point(const ModelPolygon& polygon, int n) {
+  for (int a = 0; a < n; a++) {
+    for (int b = a + 1; b < n; b++) {
+      if (polygon.corners[a] == polygon.corners[b]) return 1;
+    }
+  }
+  return 0;
 }
 
 static Vector3 check_point(const Model* model, int number) {
@@ -297,7 +328,7 @@ static void check_winding(const char* path, const Model* model) {
   for (int j = 0; j < model->polygon_count; j++) {
     const ModelPolygon& polygon = model->polygons[j];
     const int n = check_corner_count(polygon);
-    if (n < 3) continue;  // dots and lines have no front
+    if (n < 3 || check_repeats_point(polygon, n)) continue;  // no front, or told already
     for (int k = 0; k < n && count < CHECK_EDGE_CAPACITY; k++) {
       check_edges[count++] = {polygon.corners[k], polygon.corners[(k + 1) % n], j};
     }
@@ -351,8 +382,9 @@ static int check_builtin(int number) {
   check_winding(label, model);
   char name[MODEL_NAME_SIZE + 1];
   companion_model_name(model, name);
-  std::printf("%s: \"%s\": %d points, %d polygons", label, name, model->point_count - 1,
-              model->polygon_count);
+  std::printf("%s: \"%s\": ", label, name);
+  check_plural(model->point_count - 1, "point", "");
+  check_plural(model->polygon_count, "polygon", ", ");
   check_verdict_tail();
   return COMPANION_DONE;
 }
@@ -404,10 +436,14 @@ int companion_check(int argc, char** argv) {
   std::stable_sort(check_findings, check_findings + check_count,
                    [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
   check_fetch_texts(path);
+  const int export_file = check_is_export(path);
   for (int i = 0; i < check_count; i++) {
     CheckFinding& f = check_findings[i];
-    f.severity = check_severity(f, loaded);
     check_give_hint(f);
+    // A header the reader did not know costs everything after it.
+    f.severity = f.hint == CHECK_HINT_SPELLING || f.hint == CHECK_HINT_ALONE
+                     ? CHECK_ERROR
+                     : check_severity(f, loaded, export_file);
     check_tally[f.severity]++;
   }
   check_tally[CHECK_ERROR] += check_dropped;  // unseen, so not known to be harmless
@@ -419,12 +455,14 @@ int companion_check(int argc, char** argv) {
     check_winding(path, model);
     char name[MODEL_NAME_SIZE + 1];
     companion_model_name(model, name);
-    std::printf(companion_loaded_obj ? "%s: convert makes \"%s\" of %d points, %d polygons"
-                                     : "%s: the viewer loads \"%s\": %d points, %d polygons",
-                path, name, model->point_count - 1, model->polygon_count);
+    std::printf(
+        companion_loaded_obj ? "%s: convert makes \"%s\" of " : "%s: the viewer loads \"%s\": ",
+        path, name);
+    check_plural(model->point_count - 1, "point", "");
+    check_plural(model->polygon_count, "polygon", ", ");
   } else if (read == COMPANION_READ_TOO_LARGE) {
-    std::printf("%s: beyond the viewer's limits: %d vertices, %d polygons", path,
-                obj_vertex_total, obj_polygon_total);
+    std::printf("%s: beyond the viewer's limits: %d vertices, %d polygons", path, obj_vertex_total,
+                obj_polygon_total);
   } else {
     std::printf("%s: %s", path,
                 companion_loaded_obj ? "gives no model"

@@ -115,10 +115,14 @@ int companion_read(const char* path, int truncate) {
   if (companion_is_obj(path)) {
     companion_loaded_obj = 1;
     switch (obj_read_file(path, truncate, model)) {
-      case OBJ_OK: return COMPANION_READ_MODEL;
-      case OBJ_TOO_LARGE: return COMPANION_READ_TOO_LARGE;
-      case OBJ_NO_MODEL: return COMPANION_READ_NO_MODEL;
-      default: return COMPANION_READ_UNOPENED;
+      case OBJ_OK:
+        return COMPANION_READ_MODEL;
+      case OBJ_TOO_LARGE:
+        return COMPANION_READ_TOO_LARGE;
+      case OBJ_NO_MODEL:
+        return COMPANION_READ_NO_MODEL;
+      default:
+        return COMPANION_READ_UNOPENED;
     }
   }
   // The reader leaves model number 1 untouched when the file gives no model, and a model it
@@ -143,9 +147,10 @@ int companion_load(const char* path, int truncate) {
       companion_message("%s: cannot open: %s", path, std::strerror(errno ? errno : error));
       return COMPANION_FAILED;
     case COMPANION_READ_TOO_LARGE:
-      companion_message("%s: %d vertices and %d polygons, beyond the viewer's 299 and 300; "
-                        "'korvane_model convert --truncate' keeps what fits",
-                        path, obj_vertex_total, obj_polygon_total);
+      companion_message(
+          "%s: %d vertices and %d polygons, beyond the viewer's 299 and 300; "
+          "'korvane_model convert --truncate' keeps what fits",
+          path, obj_vertex_total, obj_polygon_total);
       return COMPANION_FAILED;
     default:
       companion_message("%s: gives no model; 'korvane_model check %s' shows why", path, path);

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <allegro.h>  // Required for: BITMAP
-#include <cstdint>    // Required for: int32_t
+
+#include <cstdint>  // Required for: int32_t
 
 #include "model/model.h"  // Required for: Model
 
-constexpr int COMPANION_DONE = 0;      // exit status: success
-constexpr int COMPANION_FAILED = 1;    // exit status: no model, or check found an error
-constexpr int COMPANION_USAGE = 2;     // exit status: the command line is wrong
+constexpr int COMPANION_DONE = 0;           // exit status: success
+constexpr int COMPANION_FAILED = 1;         // exit status: no model, or check found an error
+constexpr int COMPANION_USAGE = 2;          // exit status: the command line is wrong
 constexpr int COMPANION_FILE_POINTS = 299;  // points of a model file the reader takes back
                                             // with its polygons, the origin included
 constexpr int COMPANION_MAX_TURN = 126;     // turn steps; 127 would turn for ever
@@ -76,14 +77,14 @@ void companion_copy_to_model_1(const Model* source);
 // Headless drawing (render.cpp)
 // ----------------------------------------------------------------------------------------
 struct CompanionView {
-  int model;                  // model number, 1 to 32
-  int depth;                  // z of the model's origin
-  int pitch, yaw, roll;       // turn counters: that many steps, -126 to 126
-  int wireframe;              // 1: wireframe drawing
-  int axes;                   // 1: the model's axes
-  int stars;                  // 1: the star field, seeded with seed
+  int model;             // model number, 1 to 32
+  int depth;             // z of the model's origin
+  int pitch, yaw, roll;  // turn counters: that many steps, -126 to 126
+  int wireframe;         // 1: wireframe drawing
+  int axes;              // 1: the model's axes
+  int stars;             // 1: the star field, seeded with seed
   int32_t seed;
-  int polygon_cursor;         // the selected polygon: 0, as the viewer starts
+  int polygon_cursor;  // the selected polygon: 0, as the viewer starts
 };
 
 // Starts Allegro without a display, loads korvane.dat as the viewer finds it and creates the

@@ -62,8 +62,8 @@ static int convert_place(const ConvertRequest* request, Model* model) {
   const int count = model->point_count;
   for (int i = 1; i < count; i++) {
     const ModelPoint& p = model->points[i];
-    convert_places[i] = companion_loaded_obj ? obj_points[i]
-                                             : Vector3{(double)p.x, (double)p.y, (double)p.z};
+    convert_places[i] =
+        companion_loaded_obj ? obj_points[i] : Vector3{(double)p.x, (double)p.y, (double)p.z};
   }
   Vector3 low = convert_places[1];
   Vector3 high = convert_places[1];
@@ -77,15 +77,16 @@ static int convert_place(const ConvertRequest* request, Model* model) {
   double factor = request->scale > 0 ? request->scale : 1;
   if (request->fit > 0) {
     if (extent == 0) {
-      companion_message("%s: every point lies in one place: there is nothing to fit",
-                        request->in);
+      companion_message("%s: every point lies in one place: there is nothing to fit", request->in);
       return COMPANION_FAILED;
     }
     factor = request->fit / extent;
   }
   if (extent * factor < CONVERT_SMALL) {
-    companion_message("%s: the model spans %g units, a speck in the viewer; --fit 200 makes it "
-                      "200 units across", request->in, extent * factor);
+    companion_message(
+        "%s: the model spans %g units, a speck in the viewer; --fit 200 makes it "
+        "200 units across",
+        request->in, extent * factor);
   }
   for (int i = 1; i < count; i++) {
     Vector3 p = convert_places[i];
@@ -126,8 +127,10 @@ static int convert_keep_point_1(const ConvertRequest* request, Model* model) {
         corner = 1;
     }
   }
-  companion_message("%s: point 1 lay at the origin, where the viewer's reader would drop it: "
-                    "it is point %d now, and point %d is point 1", request->in, other, other);
+  companion_message(
+      "%s: point 1 lay at the origin, where the viewer's reader would drop it: "
+      "it is point %d now, and point %d is point 1",
+      request->in, other, other);
   return 0;
 }
 
@@ -136,16 +139,18 @@ static int convert_keep_point_1(const ConvertRequest* request, Model* model) {
 static int convert_fit_file(const ConvertRequest* request, Model* model) {
   if (model->point_count <= COMPANION_FILE_POINTS) return 0;
   if (!request->truncate) {
-    companion_message("%s: %d points, more than the %d a model file carries; --truncate keeps "
-                      "the first %d", request->in, model->point_count - 1,
-                      COMPANION_FILE_POINTS - 1, COMPANION_FILE_POINTS - 1);
+    companion_message(
+        "%s: %d points, more than the %d a model file carries; --truncate keeps "
+        "the first %d",
+        request->in, model->point_count - 1, COMPANION_FILE_POINTS - 1, COMPANION_FILE_POINTS - 1);
     return COMPANION_FAILED;
   }
   int kept = 0;
   for (int j = 0; j < model->polygon_count; j++) {
     const ModelPolygon& polygon = model->polygons[j];
     int inside = 1;
-    for (int k = 0; k < MODEL_MAX_CORNERS; k++) inside &= polygon.corners[k] < COMPANION_FILE_POINTS;
+    for (int k = 0; k < MODEL_MAX_CORNERS; k++)
+      inside &= polygon.corners[k] < COMPANION_FILE_POINTS;
     if (inside) model->polygons[kept++] = polygon;
   }
   companion_message("%s: kept the first %d of %d points and %d of %d polygons", request->in,
@@ -173,14 +178,17 @@ static int convert_read(const ConvertRequest* request) {
                           request->in, model_get(1)->point_count - 1, model_get(1)->polygon_count);
         return 0;
       }
-      companion_message("%s: more than the viewer takes (299 points, 300 polygons); --truncate "
-                        "keeps what its reader reads", request->in);
+      companion_message(
+          "%s: more than the viewer takes (299 points, 300 polygons); --truncate "
+          "keeps what its reader reads",
+          request->in);
       return COMPANION_FAILED;
     case COMPANION_READ_NO_MODEL:
       if (full) {
-        companion_message("%s: more points than the viewer's reader takes (299): it reads no "
-                          "polygon after its point table is full, so the file gives no model",
-                          request->in);
+        companion_message(
+            "%s: more points than the viewer's reader takes (299): it reads no "
+            "polygon after its point table is full, so the file gives no model",
+            request->in);
         return COMPANION_FAILED;
       }
       break;

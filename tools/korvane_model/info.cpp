@@ -42,18 +42,20 @@ static void info_colours(const Model* model) {
     if (model->polygons[j].corners[0] == 0) continue;  // an empty polygon shows no colour
     uses[colour_from_value(model->polygons[j].colour)]++;
   }
-  std::printf("colours:  ");
+  std::printf("colours:   ");
+  const char* separator = "";
   for (int c = 0; c < 256; c++) {
     if (uses[c] == 0) continue;
     // An unnamed colour's name is its own number.
     char number[4];
     std::snprintf(number, sizeof number, "%d", c);
     if (std::strcmp(colour_names[c], number) == 0)
-      std::printf(" %d x%d", c, uses[c]);
+      std::printf("%s%d x%d", separator, c, uses[c]);
     else
-      std::printf(" %s (%d) x%d", colour_names[c], c, uses[c]);
+      std::printf("%s%s (%d) x%d", separator, colour_names[c], c, uses[c]);
+    separator = ", ";
   }
-  std::printf("\n");
+  std::printf(*separator ? "\n" : "none\n");
 }
 
 static void info_unused_points(const Model* model) {
@@ -65,14 +67,14 @@ static void info_unused_points(const Model* model) {
       if (number < MODEL_LOADED_CAPACITY) used[number] = 1;
     }
   }
-  std::printf("unused:   ");
-  int none = 1;
+  std::printf("unused:    ");
+  const char* separator = "";
   for (int i = 1; i < model->point_count && i < MODEL_LOADED_CAPACITY; i++) {
     if (used[i]) continue;
-    std::printf(" %d", i);
-    none = 0;
+    std::printf("%s%d", separator, i);
+    separator = " ";
   }
-  std::printf(none ? " none\n" : "\n");
+  std::printf(*separator ? "\n" : "none\n");
 }
 
 static void info_print(const Model* model) {

@@ -36,8 +36,8 @@ struct MainCommand {
 };
 
 static const MainCommand main_commands[] = {
-    {"info", companion_info},       {"check", companion_check},   {"convert", companion_convert},
-    {"render", companion_render},   {"sheet", companion_sheet},
+    {"info", companion_info},     {"check", companion_check}, {"convert", companion_convert},
+    {"render", companion_render}, {"sheet", companion_sheet},
 };
 
 int main(int argc, char** argv) {

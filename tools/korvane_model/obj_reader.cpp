@@ -22,8 +22,8 @@ void* obj_diagnostic_context = nullptr;
 // ----------------------------------------------------------------------------------------
 // Reader state
 // ----------------------------------------------------------------------------------------
-constexpr int OBJ_TOKEN_SIZE = 64;    // bytes of a keyword or material name kept
-constexpr int OBJ_WHY_SIZE = 160;     // bytes of a composed diagnostic
+constexpr int OBJ_TOKEN_SIZE = 64;                     // bytes of a keyword or material name kept
+constexpr int OBJ_WHY_SIZE = 160;                      // bytes of a composed diagnostic
 constexpr int OBJ_PIECE_STEP = MODEL_MAX_CORNERS - 2;  // new corners per piece after the first
 constexpr double OBJ_INT_LIMIT = 2147483648.0;         // a coordinate's magnitude stays below
 
@@ -35,13 +35,13 @@ static char obj_why[OBJ_WHY_SIZE];
 struct ObjReader {
   FILE* file;
   int truncate;
-  int line_number;     // of the line being read, from 1
-  int point_count;     // entries of obj_points in use, the origin included
-  int polygon_count;   // entries of obj_polygons in use
-  int colour;          // of the latest usemtl line
-  int overflow;        // a vertex or a polygon did not fit the tables
-  int told_full;       // the polygon table's overflow has been reported
-  int named;           // an o line gave the name
+  int line_number;    // of the line being read, from 1
+  int point_count;    // entries of obj_points in use, the origin included
+  int polygon_count;  // entries of obj_polygons in use
+  int colour;         // of the latest usemtl line
+  int overflow;       // a vertex or a polygon did not fit the tables
+  int told_full;      // the polygon table's overflow has been reported
+  int named;          // an o line gave the name
   char name[MODEL_NAME_SIZE];
 };
 
@@ -227,7 +227,8 @@ static void obj_material(ObjReader* reader, const char* text) {
   int number = -1;
   int used = 0;
   const int material = std::sscanf(name, "Material%d%n", &number, &used) == 1 && name[used] == 0;
-  const int decimal = !material && std::sscanf(name, "%d%n", &number, &used) == 1 && name[used] == 0;
+  const int decimal =
+      !material && std::sscanf(name, "%d%n", &number, &used) == 1 && name[used] == 0;
   if (!material && !decimal) {
     char upper[OBJ_TOKEN_SIZE];
     int i = 0;

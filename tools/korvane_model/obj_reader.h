@@ -8,8 +8,8 @@
 #include "model/model_file.h"    // Required for: ModelFileDiagnostic
 #include "scene/vector_maths.h"  // Required for: Vector3
 
-constexpr int OBJ_LINE_SIZE = 8192;     // bytes of a line; a longer line is reported, not read
-constexpr int OBJ_FACE_CORNERS = 1024;  // corners of one face line; a face of more is refused
+constexpr int OBJ_LINE_SIZE = 8192;      // bytes of a line; a longer line is reported, not read
+constexpr int OBJ_FACE_CORNERS = 1024;   // corners of one face line; a face of more is refused
 constexpr int OBJ_DEFAULT_COLOUR = 255;  // white: faces whose material names no colour
 
 // What a read gives. Only OBJ_OK has changed the record.
@@ -19,8 +19,8 @@ enum ObjStatus { OBJ_OK = 0, OBJ_CANNOT_OPEN = 1, OBJ_NO_MODEL = 2, OBJ_TOO_LARG
 // Globals
 // ----------------------------------------------------------------------------------------
 extern Vector3 obj_points[MODEL_LOADED_CAPACITY];  // the last read's points before truncation
-extern int obj_vertex_total;    // v lines of the last read, those beyond the table included
-extern int obj_polygon_total;   // polygons its faces make, those beyond the table included
+extern int obj_vertex_total;   // v lines of the last read, those beyond the table included
+extern int obj_polygon_total;  // polygons its faces make, those beyond the table included
 extern ModelFileDiagnostic obj_diagnostic;  // when set, told of every line ignored or changed
 extern void* obj_diagnostic_context;        // handed back to it untouched
 

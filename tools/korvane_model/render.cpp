@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "companion.h"
-#include "draw/draw.h"            // Required for: draw_line, set_clip_area
-#include "scene/model_draw.h"     // Required for: point_readout, polygon_readout
-#include "scene/random.h"         // Required for: random_seed
-#include "scene/scene.h"          // Required for: scene_clear, scene_add_object
-#include "scene/star_field.h"     // Required for: stars, star_field_create
-#include "shell/startup.h"        // Required for: back_buffer, data_file, find_data_file
-#include "shell/viewer.h"         // Required for: the viewer state, viewer_frame
+#include "draw/draw.h"         // Required for: draw_line, set_clip_area
+#include "scene/model_draw.h"  // Required for: point_readout, polygon_readout
+#include "scene/random.h"      // Required for: random_seed
+#include "scene/scene.h"       // Required for: scene_clear, scene_add_object
+#include "scene/star_field.h"  // Required for: stars, star_field_create
+#include "shell/startup.h"     // Required for: back_buffer, data_file, find_data_file
+#include "shell/viewer.h"      // Required for: the viewer state, viewer_frame
 
 static const char RENDER_USAGE[] =
     "Usage: korvane_model render (FILE | --builtin N) -o OUT.png [--wireframe] [--axes]\n"
@@ -55,8 +55,10 @@ int companion_start_drawing() {
   set_color_depth(8);
   char path[RENDER_PATH_SIZE];
   if (find_data_file(companion_program_path, path, sizeof path) != 0) {
-    companion_message("cannot find %s in the working directory, beside the program or in the "
-                      "installed data directory", DATA_FILE_NAME);
+    companion_message(
+        "cannot find %s in the working directory, beside the program or in the "
+        "installed data directory",
+        DATA_FILE_NAME);
     return COMPANION_FAILED;
   }
   data_file = load_datafile(path);
@@ -137,7 +139,8 @@ int companion_save_png(const char* path, BITMAP* bitmap) {
 static int render_parse_turn(const char* text, CompanionView* view) {
   int counters[3];
   int used = 0;
-  if (!text || std::sscanf(text, "%d,%d,%d%n", &counters[0], &counters[1], &counters[2], &used) != 3 ||
+  if (!text ||
+      std::sscanf(text, "%d,%d,%d%n", &counters[0], &counters[1], &counters[2], &used) != 3 ||
       text[used] != '\0') {
     return -1;
   }
@@ -197,7 +200,8 @@ int companion_render(int argc, char** argv) {
   if (!out) return companion_usage_error("render", "give -o OUT.png");
   view.model = 1;
   if (builtin && companion_parse_int(builtin, 1, MODEL_BUILTIN_COUNT, &view.model) != 0)
-    return companion_usage_error("render", "'%s' is not a built-in model number (1 to 32)", builtin);
+    return companion_usage_error("render", "'%s' is not a built-in model number (1 to 32)",
+                                 builtin);
 
   if (path && companion_load(path, 0) != 0) return COMPANION_FAILED;
   if (companion_start_drawing() != 0) return COMPANION_FAILED;

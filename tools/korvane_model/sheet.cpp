@@ -20,15 +20,15 @@ static const char SHEET_USAGE[] =
 
 constexpr int SHEET_COLUMNS = 8;
 constexpr int SHEET_ROWS = 4;
-constexpr int SHEET_CELL = 192;        // pixels of a model's picture, across and down
-constexpr int SHEET_CAPTION = 28;      // pixels of the two caption lines under it
-constexpr int SHEET_MARGIN = 8;        // pixels between a model and its cell's edge
-constexpr int SHEET_LINE = 12;         // pixels from one caption line to the next
-constexpr int SHEET_PITCH = -8;        // turn steps: seen a little from above
-constexpr int SHEET_YAW = 12;          // and from the side
+constexpr int SHEET_CELL = 192;          // pixels of a model's picture, across and down
+constexpr int SHEET_CAPTION = 28;        // pixels of the two caption lines under it
+constexpr int SHEET_MARGIN = 8;          // pixels between a model and its cell's edge
+constexpr int SHEET_LINE = 12;           // pixels from one caption line to the next
+constexpr int SHEET_PITCH = -8;          // turn steps: seen a little from above
+constexpr int SHEET_YAW = 12;            // and from the side
 constexpr int SHEET_NUMBER_COLOUR = 39;  // GOLD, as the viewer's key hint
 constexpr int SHEET_NAME_COLOUR = 255;
-constexpr double SHEET_FOCAL = 512;    // pixels per unit of x / depth on the screen
+constexpr double SHEET_FOCAL = 512;  // pixels per unit of x / depth on the screen
 
 // Model number 1's record is the drawing's scratch: each model is copied into it with an
 // empty polygon after its own, which takes the selection, so no face is drawn highlighted.
@@ -66,8 +66,8 @@ static void sheet_draw_model(BITMAP* sheet, int number) {
 
   const int x = ((number - 1) % SHEET_COLUMNS) * SHEET_CELL;
   const int y = ((number - 1) / SHEET_COLUMNS) * (SHEET_CELL + SHEET_CAPTION);
-  blit(back_buffer, sheet, SCREEN_SIZE / 2 - SHEET_CELL / 2, SCREEN_SIZE / 2 - SHEET_CELL / 2, x,
-       y, SHEET_CELL, SHEET_CELL);
+  blit(back_buffer, sheet, SCREEN_SIZE / 2 - SHEET_CELL / 2, SCREEN_SIZE / 2 - SHEET_CELL / 2, x, y,
+       SHEET_CELL, SHEET_CELL);
   char caption[MODEL_NAME_SIZE + 1];
   std::snprintf(caption, sizeof caption, "%d", number);
   textout_centre_ex(sheet, text_font(), caption, x + SHEET_CELL / 2, y + SHEET_CELL,
@@ -102,8 +102,8 @@ int companion_sheet(int argc, char** argv) {
               sizeof(ModelPolygon) * (size_t)model_1->polygon_count);
 
   if (companion_start_drawing() != 0) return COMPANION_FAILED;
-  BITMAP* sheet = create_bitmap_ex(8, SHEET_COLUMNS * SHEET_CELL,
-                                   SHEET_ROWS * (SHEET_CELL + SHEET_CAPTION));
+  BITMAP* sheet =
+      create_bitmap_ex(8, SHEET_COLUMNS * SHEET_CELL, SHEET_ROWS * (SHEET_CELL + SHEET_CAPTION));
   if (!sheet) {
     companion_message("cannot create the sheet's bitmap");
     companion_stop_drawing();

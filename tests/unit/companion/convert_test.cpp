@@ -1,0 +1,130 @@
+// korvane_model convert: from 3D Studio, OBJ and the own syntax into a file that the viewer's
+// reader loads as the same model; placing, scaling, the point-1 trap and the limits.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "companion_test_support.h"
+#include "headless.h"
+#include "model/model_file.h"
+#include "obj_reader.h"
+
+namespace {
+
+class Convert : public CompanionTest {
+ protected:
+  // The model the viewer's reader gives from path, described.
+  std::string viewer_reads(const std::string& path) {
+    Model* model = model_get(1);
+    model->point_count = 0;
+    load_model_file(path.c_str());
+    return model->point_count == 0 ? "<no model>" : describe_model(model);
+  }
+};
+
+TEST_F(Convert, ThreeDStudioLoadsAsTheSameModel) {
+  const std::string in = fixture_path("companion/pyramid.asc");
+  const RunResult result = run_companion("convert '" + in + "' -o out.txt", directory);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(viewer_reads(directory + "/out.txt"), viewer_reads(in));
+}
+
+TEST_F(Convert, ObjLoadsAsTheModelTheObjReaderGives) {
+  const std::string in = fixture_path("companion/prism.obj");
+  const RunResult result = run_companion("convert '" + in + "' -o out.txt", directory);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "out.txt: \"Prism\": 20 points, 14 polygons\n");
+  ASSERT_EQ(obj_read_file(in.c_str(), 0, model_get(1)), OBJ_OK);
+  const std::string expected = describe_model(model_get(1));
+  EXPECT_EQ(viewer_reads(directory + "/out.txt"), expected);
+}
+
+struct PlaceCase {
+  const char* label;
+  const char* input;  // file name in the scratch directory
+  std::string text;
+  const char* options;
+  int status;
+  const char* model;    // what the viewer reads from the output
+  const char* message;  // within standard error
+};
+
+std::ostream& operator<<(std::ostream& os, const PlaceCase& c) { return os << c.label; }
+
+std::string vertices(int count) {
+  std::string text;
+  for (int i = 1; i <= count; i++)
+    text += "v " + std::to_string(i) + " 0 " + std::to_string(i % 7) + "\n";
+  return text;
+}
+
+const std::string kUnitTriangle = "o tri\nv 0.25 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+const std::string kPyramid =
+    "Name:Pyramid\npoint 1:-7,0,36\npoint 2:-7,-14,-12\n"
+    "point 3:-7,14,-12\npoint 4:21,0,0\n====\n"
+    "polyg 1:RED,4,2,3\npolyg 2:DARK_RED,1,4,3\n";
+
+const PlaceCase kPlaceCases[] = {
+    // Scaling happens on the exact coordinates, before they are cut to whole numbers.
+    {"ObjScaledBeforeTruncation", "t.obj", kUnitTriangle, "--scale 10", 0,
+     "tri|2,0,0;10,0,0;0,10,0;|255:1,2,3;", nullptr},
+    {"FitMakesTheLargestExtentN", "t.txt", kPyramid, "--fit 96", 0,
+     "Pyramid|-14,0,72;-14,-28,-24;-14,28,-24;42,0,0;|49:4,2,3;28:1,4,3;", nullptr},
+    {"CentreMovesTheBoxMiddleToTheOrigin", "t.txt", kPyramid, "--centre", 0,
+     "Pyramid|-14,0,24;-14,-14,-24;-14,14,-24;14,0,-12;|49:4,2,3;28:1,4,3;", nullptr},
+    {"NameGiven", "t.txt", kPyramid, "--name 'Spark Drone'", 0,
+     "Spark Drone|-7,0,36;-7,-14,-12;-7,14,-12;21,0,0;|49:4,2,3;28:1,4,3;", nullptr},
+    // The reader would take a first point at the origin for the origin and drop it.
+    {"PointOneAtTheOriginChangesPlaces", "t.obj", "v 0 0 0\nv 5 0 0\nv 0 5 0\nf 1 2 3\n", "", 0,
+     "t|5,0,0;0,0,0;0,5,0;|255:2,1,3;", "point 1 lay at the origin"},
+    {"CentringOntoPointOne", "t.obj", "v 5 5 5\nv 0 0 0\nv 10 10 10\nf 1 2 3\n", "--centre", 0,
+     "t|-5,-5,-5;0,0,0;5,5,5;|255:2,1,3;", "point 1 lay at the origin"},
+    // The limits: a file carries 298 points with its polygons.
+    {"TooManyPointsRefused", "t.obj", vertices(299) + "f 1 2 3\nf 1 2 299\n", "", 1, "<no model>",
+     "299 points, more than the 298 a model file carries; --truncate keeps the first 298"},
+    {"TooManyPointsTruncated", "t.obj", vertices(299) + "f 1 2 3\nf 1 2 299\n", "--truncate", 0,
+     nullptr, "kept the first 298 of 299 points and 1 of 2 polygons"},
+    {"TooManyObjVerticesRefused", "t.obj", vertices(305) + "f 1 2 3\n", "", 1, "<no model>",
+     "305 vertices and 1 polygons, beyond the viewer's 299 and 300"},
+    {"NothingToFit", "t.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n", "--fit 10", 1, "<no model>",
+     "every point lies in one place"},
+    {"EverythingAtTheOrigin", "t.obj", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n", "", 1, "<no model>",
+     "every point lies at the origin"},
+};
+
+class ConvertPlacing : public Convert, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(ConvertPlacing, WritesWhatTheViewerLoads) {
+  const PlaceCase& c = GetParam();
+  write_file(directory + "/" + c.input, c.text);
+  const RunResult result =
+      run_companion(std::string("convert ") + c.input + " -o out.txt " + c.options, directory);
+  EXPECT_EQ(result.status, c.status) << result.err;
+  if (c.model) {
+    EXPECT_EQ(viewer_reads(directory + "/out.txt"), c.model);
+  }
+  if (c.message) {
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertPlacing, ::testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// 300 polygons and more in the own syntax: the reader stops at 300; convert refuses, or keeps
+// them with --truncate.
+TEST_F(Convert, OwnSyntaxBeyondThreeHundredPolygons) {
+  std::string text = "Name:many\npoint 1:1,0,0\npoint 2:0,1,0\npoint 3:0,0,1\n====\n";
+  for (int i = 0; i < 305; i++) text += "polyg 1:RED,1,2,3\n";
+  write_file(directory + "/many.txt", text);
+  RunResult result = run_companion("convert many.txt -o out.txt", directory);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("--truncate keeps what its reader reads"), std::string::npos);
+  result = run_companion("convert many.txt -o out.txt --truncate", directory);
+  EXPECT_EQ(result.status, 0) << result.err;
+  viewer_reads(directory + "/out.txt");
+  EXPECT_EQ(model_get(1)->polygon_count, 300);
+}
+
+}  // namespace
