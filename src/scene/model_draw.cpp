@@ -3,7 +3,7 @@
 
 #include "scene/model_draw.h"
 
-#include <cstdint>  // Required for: int64_t
+#include <cstdint>  // Required for: int64_t, INT32_MIN, INT32_MAX
 #include <cstdio>   // Required for: std::snprintf
 
 #include "draw/draw.h"     // Required for: draw_disc, draw_line
@@ -120,6 +120,17 @@ void draw_object(const SceneObject* object) {
     draw_model_solid(object);
 }
 
+// A point read from a file may lie at either end of the 32-bit range: a move stops there
+// instead of overflowing to the other end.
+static void move_point(ModelPoint* point) {
+  const int32_t moves[3] = {point_move_x, point_move_y, point_move_z};
+  int32_t* coordinates[3] = {&point->x, &point->y, &point->z};
+  for (int k = 0; k < 3; ++k) {
+    const int64_t moved = int64_t{*coordinates[k]} + moves[k];
+    if (moved >= INT32_MIN && moved <= INT32_MAX) *coordinates[k] = static_cast<int32_t>(moved);
+  }
+}
+
 // Where a pending move goes in solid drawing: the selected corner's point of the selected
 // polygon, with both cursors wrapped as the drawing below will wrap them. Nothing when there
 // is no such corner.
@@ -140,9 +151,7 @@ static void solid_apply_point_moves(Model* model, int point_count, int polygon_c
     corner = 0;
   const int number = selected.corners[corner];  // one-based point numbers: 0 is no point
   if (number >= point_count) return;
-  model->points[number].x += point_move_x;
-  model->points[number].y += point_move_y;
-  model->points[number].z += point_move_z;
+  move_point(&model->points[number]);
 }
 
 // The back-face test on the first three corners, a missing corner (0) taking entry 0, the
@@ -243,9 +252,7 @@ void draw_model_wireframe(const SceneObject* object) {
 
   if (point_cursor != 0 && point_cursor < point_count) {
     // Into the model record itself: the change lasts and is written by the model file writer.
-    model->points[point_cursor].x += point_move_x;
-    model->points[point_cursor].y += point_move_y;
-    model->points[point_cursor].z += point_move_z;
+    move_point(&model->points[point_cursor]);
   }
   point_move_x = point_move_y = point_move_z = 0;
 
