@@ -428,7 +428,7 @@ int companion_check(int argc, char** argv) {
   model_file_diagnostic = nullptr;
   obj_diagnostic = nullptr;
   if (read == COMPANION_READ_UNOPENED) {
-    companion_message("%s: cannot open: %s", path, std::strerror(errno));
+    companion_say_why(path, read);
     return COMPANION_FAILED;
   }
   const int loaded = read == COMPANION_READ_MODEL;

@@ -138,22 +138,28 @@ int companion_read(const char* path, int truncate) {
   return COMPANION_READ_NO_MODEL;
 }
 
-int companion_load(const char* path, int truncate) {
-  const int error = errno;
-  switch (companion_read(path, truncate)) {
-    case COMPANION_READ_MODEL:
-      return 0;
+void companion_say_why(const char* path, int read) {
+  switch (read) {
     case COMPANION_READ_UNOPENED:
-      companion_message("%s: cannot open: %s", path, std::strerror(errno ? errno : error));
-      return COMPANION_FAILED;
+      companion_message("%s: cannot open: %s", path, std::strerror(errno));
+      break;
     case COMPANION_READ_TOO_LARGE:
       companion_message(
-          "%s: %d vertices and %d polygons, beyond the viewer's 299 and 300; "
+          "%s: beyond the viewer's 299 vertices and 300 polygons (it has %d and %d); "
           "'korvane_model convert --truncate' keeps what fits",
           path, obj_vertex_total, obj_polygon_total);
-      return COMPANION_FAILED;
-    default:
+      break;
+    case COMPANION_READ_NO_MODEL:
       companion_message("%s: gives no model; 'korvane_model check %s' shows why", path, path);
-      return COMPANION_FAILED;
+      break;
+    default:
+      break;
   }
+}
+
+int companion_load(const char* path, int truncate) {
+  const int read = companion_read(path, truncate);
+  if (read == COMPANION_READ_MODEL) return 0;
+  companion_say_why(path, read);
+  return COMPANION_FAILED;
 }

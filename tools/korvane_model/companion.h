@@ -59,6 +59,10 @@ enum CompanionRead {
 // changes only when the result is COMPANION_READ_MODEL.
 int companion_read(const char* path, int truncate);
 
+// Says on standard error why companion_read gave no model (nothing for a model); errno as
+// companion_read left it.
+void companion_say_why(const char* path, int read);
+
 // companion_read, saying on standard error why there is no model. Returns 0 when there is one,
 // else COMPANION_FAILED.
 int companion_load(const char* path, int truncate);

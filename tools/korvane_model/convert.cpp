@@ -31,7 +31,8 @@ static const char CONVERT_USAGE[] =
     "               the rest, instead of refusing the model\n"
     "  --name NAME  the model's name (at most 32 characters)\n"
     "\n"
-    "Coordinates are whole numbers: scaling happens before they are cut towards zero.\n";
+    "Coordinates are whole numbers. An OBJ model is scaled before they are cut towards zero;\n"
+    "the viewer's reader cuts those of a 3D Studio export as it reads them.\n";
 
 constexpr double CONVERT_SMALL = 20;  // units: a model smaller shows as a speck at depth 500
 constexpr double CONVERT_INT_LIMIT = 2147483648.0;  // a coordinate's magnitude stays below
@@ -195,7 +196,8 @@ static int convert_read(const ConvertRequest* request) {
     default:
       break;
   }
-  return companion_load(request->in, request->truncate);  // says why, as every command does
+  companion_say_why(request->in, read);
+  return COMPANION_FAILED;
 }
 
 // The read-back: the viewer's reader must give the model that was written.

@@ -86,7 +86,7 @@ const PlaceCase kPlaceCases[] = {
     {"TooManyPointsTruncated", "t.obj", vertices(299) + "f 1 2 3\nf 1 2 299\n", "--truncate", 0,
      nullptr, "kept the first 298 of 299 points and 1 of 2 polygons"},
     {"TooManyObjVerticesRefused", "t.obj", vertices(305) + "f 1 2 3\n", "", 1, "<no model>",
-     "305 vertices and 1 polygons, beyond the viewer's 299 and 300"},
+     "beyond the viewer's 299 vertices and 300 polygons (it has 305 and 1)"},
     {"NothingToFit", "t.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n", "--fit 10", 1, "<no model>",
      "every point lies in one place"},
     {"EverythingAtTheOrigin", "t.obj", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n", "", 1, "<no model>",
