@@ -117,8 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Check, ::testing::ValuesIn(kCheckCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The face findings find nothing in the built-in models: flat, convex, wound alike.
-TEST(CheckBuiltin, FindsNothingInTheBuiltInModels) {
-  const std::string directory = "/tmp";
+class CheckBuiltin : public CompanionTest {};
+
+TEST_F(CheckBuiltin, FindsNothingInTheBuiltInModels) {
   for (int n = 1; n <= 32; n++) {
     const RunResult result = run_companion("check --builtin " + std::to_string(n), directory);
     EXPECT_EQ(result.status, 0);
