@@ -1,3 +1,5 @@
+// Records the drawing calls made on back_buffer through its vtable, then draws as usual.
+
 #include "vtable_recorder.h"
 
 #include "shell/startup.h"
