@@ -9,6 +9,7 @@
 #include <unistd.h>    // Required for: access(), readlink()
 
 #include "draw/draw.h"
+#include "draw/render.h"  // Required for: RENDER_MAX_POINTS
 #include "model/model_file.h"
 #include "scene/random.h"
 #include "shell/present.h"
@@ -138,7 +139,7 @@ int start_graphics() {
     text_mode_for_message();
     return 1;
   }
-  clear_bitmap(back_buffer);
+  reserve_frame_memory();
   draw_line(0, 0, 0, 511);
   draw_line(0, 511, 511, 511);
   draw_line(511, 511, 511, 0);
@@ -147,6 +148,14 @@ int start_graphics() {
   tick_count = 0;
   install_int(timer_tick, FRAME_PERIOD_MS);
   return 0;
+}
+
+void reserve_frame_memory() {
+  // Allegro's filler grows its scratch memory the first time it meets a polygon of more
+  // corners than any before; a polygon of the most the render list holds settles it here.
+  static const int corners[2 * RENDER_MAX_POINTS] = {};
+  polygon(back_buffer, RENDER_MAX_POINTS, corners, COLOUR_BACKGROUND);
+  clear_bitmap(back_buffer);
 }
 
 void stop_graphics() {

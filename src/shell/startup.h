@@ -26,6 +26,11 @@ int start_allegro();
 // (the display is then back in text mode).
 int start_graphics();
 
+// Grows, once, the memory the library takes lazily while a frame is drawn (the polygon
+// filler's scratch memory, sized for the most corners a polygon has), so that no frame
+// allocates. start_graphics calls it; back_buffer must exist. Leaves back_buffer cleared.
+void reserve_frame_memory();
+
 // Releases back_buffer and data_file. The library's exit handling closes the rest.
 void stop_graphics();
 
