@@ -6,8 +6,9 @@ constexpr int MODEL_FILE_LINE_READ = 249;    // characters taken by one read of 
 constexpr int MODEL_FILE_COLOUR_TOKEN = 11;  // characters of a colour token kept
 constexpr int MODEL_SAVE_NAME_SIZE = 13;     // bytes of a written file's name, the zero included
 
-// Reads path into model number 1. Silent; a file that cannot be opened or gives no model
-// leaves model number 1 exactly as it was, tables included. No polygon that names a point
+// Reads path into model number 1. Silent; a file that cannot be opened, is not a regular file
+// (a directory, a FIFO, a device) or gives no model leaves model number 1 exactly as it was,
+// tables included. No polygon that names a point
 // the model lacks is accepted, and every colour is made a palette index (255 when outside
 // 0 to 255).
 void load_model_file(const char* path);

@@ -1,6 +1,10 @@
 // The model file reader: the own syntax and the 3D Studio ASCII export, read line by line into
 // a private copy that replaces model number 1 only when the file gave a whole model.
 
+#include <fcntl.h>     // Required for: open(), O_NONBLOCK
+#include <sys/stat.h>  // Required for: fstat(), S_ISREG
+#include <unistd.h>    // Required for: close()
+
 #include <cstdio>
 #include <cstring>
 
@@ -319,13 +323,29 @@ static void reader_handle_line(ModelReader* reader, char* line) {
   }
 }
 
+// Only a regular file is read: a FIFO would hold the open until some writer came, and a device
+// such as /dev/zero never ends; either would hang the viewer. The open does not wait, so that
+// a FIFO cannot hold it up before it is looked at.
+static FILE* reader_open(const char* path) {
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK);
+  if (descriptor < 0) return nullptr;
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return nullptr;
+  }
+  FILE* file = fdopen(descriptor, "r");
+  if (!file) close(descriptor);
+  return file;
+}
+
 // ----------------------------------------------------------------------------------------
 // Functions
 // ----------------------------------------------------------------------------------------
 void load_model_file(const char* path) {
   Model* model = model_get(1);
   if (!model || !path) return;
-  FILE* file = std::fopen(path, "r");
+  FILE* file = reader_open(path);
   if (!file) return;
 
   ModelReader reader = {};
