@@ -130,7 +130,9 @@ int start_graphics() {
     allegro_message("Error loading %s!\n", DATA_FILE_NAME);
     return 1;
   }
-  set_palette(static_cast<RGB*>(data_file[2].dat));
+  // set_palette with no wait for a vertical retrace: a window has none to wait for, and on X
+  // the library emulates one, which held the first frame back by about 28 ms.
+  set_palette_range(static_cast<RGB*>(data_file[2].dat), 0, PAL_SIZE - 1, FALSE);
 
   back_buffer = create_bitmap(SCREEN_W, SCREEN_H);
   if (!back_buffer) {
