@@ -1,6 +1,7 @@
 // The model file writer: a model in the own syntax, under a short name made from its name,
 // written beside the old file and put in its place only when every write went through.
 
+#include <signal.h>  // Required for: sigaction(), SIGXFSZ
 #include <unistd.h>  // Required for: fsync(), fileno() on the temporary file
 
 #include <cstdio>
@@ -85,10 +86,17 @@ int save_model_file_to(int model_number, const char* path) {
   if (length < 0 || length >= (int)sizeof temporary) return -1;  // never a shortened name
   FILE* file = std::fopen(temporary, "wb");
   if (!file) return -1;
+  // A write past the file size limit (ulimit -f) raises SIGXFSZ, which would end the program
+  // with the temporary file half written: ignored while writing, the write fails instead.
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
   int status = writer_put_model(file, model);
   if (std::fflush(file) != 0 || std::ferror(file)) status = -1;
   if (status == 0 && fsync(fileno(file)) != 0) status = -1;
   if (std::fclose(file) != 0) status = -1;
+  sigaction(SIGXFSZ, &previous, nullptr);
   if (status == 0 && std::rename(temporary, path) != 0) status = -1;
   if (status != 0) std::remove(temporary);
   return status;
