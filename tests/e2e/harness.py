@@ -149,8 +149,10 @@ class Session:
 
     def __enter__(self):
         r, w = os.pipe()
+        # -noreset: otherwise the server resets when its last client leaves, and a viewer that
+        # connects in that moment has its window refused (about one start in thirty did).
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "640x640x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "640x640x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(w)
         number = b""
@@ -187,11 +189,12 @@ class Session:
         return e
 
     # ---------------------------------------------------------------- the viewer
-    def start(self, *args, display=True, cwd=None):
+    def start(self, *args, display=True, cwd=None, preexec=None):
+        """preexec, when given, runs in the child before the viewer starts (limits, signals)."""
         self.out = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([self.viewer, *args], cwd=cwd or self.workdir, env=self.env(display),
                                      stdin=subprocess.DEVNULL, stdout=self.out, stderr=subprocess.STDOUT,
-                                     start_new_session=True)
+                                     start_new_session=True, preexec_fn=preexec)
         return self.proc
 
     def output(self):
@@ -263,6 +266,9 @@ class Session:
             settle = time.time() + 2
             while time.time() < settle and alive(pid):
                 time.sleep(0.05)
+        # A message that closes on the press leaves xdotool without a window for the release,
+        # and the server would hold Return down for every viewer started after it.
+        self.xdo("keyup", "Return", check=False)
         return not alive(pid)
 
     def xdo(self, *args, check=True, timeout=20):
