@@ -7,6 +7,9 @@
 #include <cstring>
 #include <ctime>       // Required for: time(), the random seed
 #include <unistd.h>    // Required for: access(), readlink()
+#ifdef __linux__
+#include <sys/prctl.h>  // Required for: prctl(), the timer slack of the library's thread
+#endif
 
 #include "draw/draw.h"
 #include "draw/render.h"  // Required for: RENDER_MAX_POINTS
@@ -57,9 +60,28 @@ static int is_help_argument(const char* arg) {
 // ----------------------------------------------------------------------------------------
 // Start-up and shutdown
 // ----------------------------------------------------------------------------------------
+// How late the kernel may wake the library's background thread, in nanoseconds: up to the
+// 10 ms at which that thread handles the window's events.
+static constexpr unsigned long BACKGROUND_TIMER_SLACK_NS = 9000000;
+
+// The calling thread's timer slack, inherited by the threads it creates; 0 restores the default.
+static void set_timer_slack(unsigned long nanoseconds) {
+#ifdef __linux__
+  prctl(PR_SET_TIMERSLACK, nanoseconds, 0, 0, 0);
+#else
+  (void)nanoseconds;
+#endif
+}
+
 int start_allegro() {
+  // On X, allegro_init starts a background thread that sleeps 1 ms at a time to handle the
+  // window's events every 10 ms: a thousand wake-ups a second, most of an idle viewer's CPU.
+  // Only that thread gets the larger slack; the timer's thread and this one keep the default.
+  set_timer_slack(BACKGROUND_TIMER_SLACK_NS);
+  const int init_failed = allegro_init() != 0;
+  set_timer_slack(0);
   // Without a display allegro_init fails, and installing the keyboard then would crash.
-  if (allegro_init() != 0) {
+  if (init_failed) {
     allegro_running = 0;
     return 1;
   }
