@@ -4,6 +4,8 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <clocale>     // Required for: setlocale(), numbers read with a decimal point
+#include <cstdlib>     // Required for: getenv(), setenv()
 #include <cstring>
 #include <ctime>       // Required for: time(), the random seed
 #include <unistd.h>    // Required for: access(), readlink()
@@ -86,9 +88,28 @@ int start_allegro() {
     return 1;
   }
   allegro_running = 1;
-  install_keyboard();
+  install_keyboard_in_c_locale();
   install_timer();
   return 0;
+}
+
+void install_keyboard_in_c_locale() {
+  // The keyboard driver sets the process locale from the environment and loads that locale's
+  // input tables, which cost a good part of start-up and which the viewer never uses: keys
+  // are taken by scan code. Under a locale with a decimal comma the model reader's sscanf
+  // would also read "1.5" as 1. So the driver is started under the C locale.
+  char saved[256] = "";
+  const char* lc_all = std::getenv("LC_ALL");
+  const bool had_lc_all = lc_all != nullptr;
+  if (had_lc_all) std::snprintf(saved, sizeof saved, "%s", lc_all);
+  setenv("LC_ALL", "C", 1);
+  install_keyboard();
+  if (had_lc_all) {
+    setenv("LC_ALL", saved, 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 int find_data_file(const char* argv0, char* out, int size) {

@@ -21,6 +21,10 @@ extern char model_file_name[MODEL_FILE_NAME_SIZE];  // from the command line; em
 // system to start (no display), in which case the keyboard and timer are not installed.
 int start_allegro();
 
+// Installs Allegro's keyboard with the process in the C locale, which it keeps afterwards:
+// the keyboard starts faster, and numbers in model files keep their decimal point.
+void install_keyboard_in_c_locale();
+
 // Opens the window, loads the data file, sets its palette, creates the bordered back buffer
 // and starts the 90 ms timer. Returns 0, or 1 after a failure whose message has been shown
 // (the display is then back in text mode).
