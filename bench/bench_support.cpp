@@ -32,19 +32,10 @@ static_assert((SPHERE_RINGS + 1) * SPHERE_SECTORS >= BENCH_LOADED_POLYGONS, "sph
 // Allegro
 // ----------------------------------------------------------------------------------------
 int bench_start_allegro() {
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-    std::fprintf(stderr, "cannot start Allegro without a display\n");
+  if (start_headless(KORVANE_DAT_PATH) != 0) {
+    std::fprintf(stderr, "cannot start Allegro headless with %s\n", KORVANE_DAT_PATH);
     return 1;
   }
-  set_color_depth(8);
-  data_file = load_datafile(KORVANE_DAT_PATH);
-  back_buffer = create_bitmap(SCREEN_SIZE, SCREEN_SIZE);
-  if (!data_file || !back_buffer) {
-    std::fprintf(stderr, "cannot load %s or create the back buffer\n", KORVANE_DAT_PATH);
-    return 1;
-  }
-  clear_to_color(back_buffer, 0);
-  set_clip_rect(back_buffer, 0, 0, SCREEN_SIZE - 1, SCREEN_SIZE - 1);
   return 0;
 }
 

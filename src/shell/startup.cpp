@@ -163,12 +163,7 @@ int start_graphics() {
 
   char path[1024];
   find_data_file(program_path, path, sizeof path);
-  data_file = load_datafile(path);
-  if (data_file && check_data_file(data_file) != 0) {
-    unload_datafile(data_file);
-    data_file = nullptr;
-  }
-  if (!data_file) {
+  if (load_data_file(path) != 0) {
     text_mode_for_message();
     allegro_message("Error loading %s!\n", DATA_FILE_NAME);
     return 1;
@@ -177,21 +172,44 @@ int start_graphics() {
   // the library emulates one, which held the first frame back by about 28 ms.
   set_palette_range(static_cast<RGB*>(data_file[2].dat), 0, PAL_SIZE - 1, FALSE);
 
-  back_buffer = create_bitmap(SCREEN_W, SCREEN_H);
-  if (!back_buffer) {
+  if (create_back_buffer(SCREEN_W, SCREEN_H) != 0) {
     unload_datafile(data_file);
     data_file = nullptr;
     text_mode_for_message();
     return 1;
   }
+
+  tick_count = 0;
+  install_int(timer_tick, FRAME_PERIOD_MS);
+  return 0;
+}
+
+int load_data_file(const char* path) {
+  data_file = load_datafile(path);
+  if (data_file && check_data_file(data_file) != 0) {
+    unload_datafile(data_file);
+    data_file = nullptr;
+  }
+  return data_file ? 0 : 1;
+}
+
+int create_back_buffer(int width, int height) {
+  back_buffer = create_bitmap(width, height);
+  if (!back_buffer) return 1;
   reserve_frame_memory();
   draw_line(0, 0, 0, 511);
   draw_line(0, 511, 511, 511);
   draw_line(511, 511, 511, 0);
   draw_line(511, 0, 0, 0);
+  return 0;
+}
 
-  tick_count = 0;
-  install_int(timer_tick, FRAME_PERIOD_MS);
+int start_headless(const char* data_path) {
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return HEADLESS_NO_ALLEGRO;
+  set_color_depth(8);
+  if (load_data_file(data_path) != 0) return HEADLESS_NO_DATA_FILE;
+  if (create_back_buffer(SCREEN_SIZE, SCREEN_SIZE) != 0) return HEADLESS_NO_BITMAP;
+  set_clip_area(0, 0, SCREEN_SIZE - 1, SCREEN_SIZE - 1);
   return 0;
 }
 

@@ -35,6 +35,22 @@ int start_graphics();
 // allocates. start_graphics calls it; back_buffer must exist. Leaves back_buffer cleared.
 void reserve_frame_memory();
 
+// Loads path into data_file when its items 0 to 2 are FONT, FONT, PALETTE. Returns 0, or 1
+// with data_file null.
+int load_data_file(const char* path);
+
+// Creates back_buffer, settles the memory frames would otherwise take, and draws the white
+// border. Returns 0, or 1 when the bitmap cannot be made.
+int create_back_buffer(int width, int height);
+
+// Without a display: Allegro with no system, 8-bit colour, the data file at data_path and a
+// bordered 512x512 back_buffer clipped to the whole bitmap, as the window's start-up leaves
+// them. For tests, benchmarks and tools. Returns 0 or what failed.
+constexpr int HEADLESS_NO_ALLEGRO = 1;
+constexpr int HEADLESS_NO_DATA_FILE = 2;
+constexpr int HEADLESS_NO_BITMAP = 3;
+int start_headless(const char* data_path);
+
 // Releases back_buffer and data_file. The library's exit handling closes the rest.
 void stop_graphics();
 

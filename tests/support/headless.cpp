@@ -29,15 +29,8 @@ std::string scratch_directory(const char* test_name) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-    std::fprintf(stderr, "cannot start Allegro without a display\n");
-    return 1;
-  }
-  set_color_depth(8);
-  data_file = load_datafile(KORVANE_DAT_PATH);
-  back_buffer = create_bitmap(SCREEN_SIZE, SCREEN_SIZE);
-  if (!data_file || !back_buffer) {
-    std::fprintf(stderr, "cannot load %s or create the back buffer\n", KORVANE_DAT_PATH);
+  if (start_headless(KORVANE_DAT_PATH) != 0) {
+    std::fprintf(stderr, "cannot start Allegro headless with %s\n", KORVANE_DAT_PATH);
     return 1;
   }
   clear_back_buffer();

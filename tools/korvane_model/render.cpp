@@ -48,11 +48,6 @@ constexpr int RENDER_PATH_SIZE = 4096;
 static int render_abs(int v) { return v < 0 ? -v : v; }
 
 int companion_start_drawing() {
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-    companion_message("cannot start Allegro without a display: %s", allegro_error);
-    return COMPANION_FAILED;
-  }
-  set_color_depth(8);
   char path[RENDER_PATH_SIZE];
   if (find_data_file(companion_program_path, path, sizeof path) != 0) {
     companion_message(
@@ -61,29 +56,20 @@ int companion_start_drawing() {
         DATA_FILE_NAME);
     return COMPANION_FAILED;
   }
-  data_file = load_datafile(path);
-  if (data_file && check_data_file(data_file) != 0) {
-    unload_datafile(data_file);
-    data_file = nullptr;
-  }
-  if (!data_file) {
-    companion_message("%s: not a data file with two fonts and a palette", path);
-    return COMPANION_FAILED;
-  }
-  back_buffer = create_bitmap_ex(8, SCREEN_SIZE, SCREEN_SIZE);
-  if (!back_buffer) {
-    companion_message("cannot create a %dx%d bitmap", SCREEN_SIZE, SCREEN_SIZE);
-    companion_stop_drawing();
-    return COMPANION_FAILED;
-  }
   // As the viewer's start-up leaves it: the white border, drawn once, then the clip.
-  clear_bitmap(back_buffer);
-  draw_line(0, 0, 0, SCREEN_SIZE - 1);
-  draw_line(0, SCREEN_SIZE - 1, SCREEN_SIZE - 1, SCREEN_SIZE - 1);
-  draw_line(SCREEN_SIZE - 1, SCREEN_SIZE - 1, SCREEN_SIZE - 1, 0);
-  draw_line(SCREEN_SIZE - 1, 0, 0, 0);
-  set_clip_area(0, 0, SCREEN_SIZE - 1, SCREEN_SIZE - 1);
-  return 0;
+  switch (start_headless(path)) {
+    case 0: return 0;
+    case HEADLESS_NO_ALLEGRO:
+      companion_message("cannot start Allegro without a display: %s", allegro_error);
+      return COMPANION_FAILED;
+    case HEADLESS_NO_DATA_FILE:
+      companion_message("%s: not a data file with two fonts and a palette", path);
+      return COMPANION_FAILED;
+    default:
+      companion_message("cannot create a %dx%d bitmap", SCREEN_SIZE, SCREEN_SIZE);
+      companion_stop_drawing();
+      return COMPANION_FAILED;
+  }
 }
 
 void companion_stop_drawing() {
