@@ -5,10 +5,8 @@
 
 #include <allegro.h>
 
-#include <cerrno>
 #include <cmath>  // Required for: std::sin, std::cos
 #include <cstdio>
-#include <cstdlib>  // Required for: atexit
 #include <cstring>
 
 #include "model/model.h"
