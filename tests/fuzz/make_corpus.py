@@ -61,6 +61,9 @@ OBJ = {
     b"f -3/1/1 -2//1 -1/1\nusemtl Material300\nf 1 2 3 4\nf 0 1 2\nf 1 2\nl 1 2\n",
     "big_face.obj": b"usemtl 39\n" + b"".join(b"v %d %d 0\n" % (i, i * i) for i in range(20))
     + b"f " + b" ".join(b"%d" % i for i in range(1, 21)) + b"\n",
+    "long_line.obj": b"v 1 0 0\nv 0 1 0\nv 0 0 1\n# " + b"x" * 9000 + b"\nf 1 2 3\n",
+    "full_polygon_table.obj": b"v 1 0 0\nv 0 1 0\nv 0 0 1\n" + b"f 1 2 3\n" * 301,
+    "face_of_1025_corners.obj": b"v 1 0 0\nv 0 1 0\nv 0 0 1\nv 1 1 1\nf" + b" 1 2 3 4" * 256 + b" 1\n",
     "odd_numbers.obj": b"o \no  named later \nv 1e40 -1e40 nan\nv 2147483648 -2147483649 0.5\n"
     b"v 1 2\nv a b c\nf 1 2 3 4\nf 99999999999999999999 1 2\nusemtl gold\nf 2 3 4\n",
 }
