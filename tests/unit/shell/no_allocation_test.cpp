@@ -83,8 +83,8 @@ TEST(NoAllocation, ThousandFramesAfterStartUpAllocateNothing) {
   Model* const saved_model = model_table[0];
   model_table[0] = &octagon;
   install_hook();
-  // What start-up does before the loop; the window and the timer have no place here.
-  reserve_frame_memory();
+  // Start-up, the back buffer's included, was the test binary's (start_headless); the loop
+  // starts here.
   viewer_reset();
 
   counting = true;
