@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "draw/draw.h"  // Required for: set_clip_area()
 #include "draw/render.h"
 #include "fuzz_support.h"
 #include "model/model_file.h"
@@ -154,7 +153,6 @@ static void round_trip() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_start_headless();
   fuzz_reset_model_1();
-  set_clip_area(0, 0, 511, 511);
   return 0;
 }
 

@@ -3,7 +3,6 @@
 
 #include "fuzz_support.h"
 
-#include <allegro.h>
 #include <sys/stat.h>  // Required for: mkdir()
 #include <unistd.h>    // Required for: getpid(), rmdir()
 
@@ -12,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/startup.h"  // Required for: back_buffer, data_file, SCREEN_SIZE
+#include "shell/startup.h"  // Required for: start_headless(), back_buffer
 
 // ----------------------------------------------------------------------------------------
 // Globals
@@ -42,14 +41,11 @@ static void remove_scratch() {
 
 void fuzz_start_headless() {
   if (back_buffer) return;
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) fuzz_fail("fuzz", "no Allegro");
-  set_color_depth(8);
   const char* dat = std::getenv("KORVANE_DAT");
-  data_file = load_datafile(dat ? dat : KORVANE_DAT_PATH);
-  back_buffer = create_bitmap(SCREEN_SIZE, SCREEN_SIZE);
-  if (!data_file || !back_buffer)
-    fuzz_fail("fuzz", "cannot load korvane.dat or create back_buffer");
-  set_clip_rect(back_buffer, 0, 0, SCREEN_SIZE - 1, SCREEN_SIZE - 1);
+  if (start_headless(dat ? dat : KORVANE_DAT_PATH) != 0) {
+    fuzz_fail("fuzz",
+              "cannot start Allegro without a display, load korvane.dat or make back_buffer");
+  }
 }
 
 void fuzz_reset_model_1() {
