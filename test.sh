@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds twice (plain, and with AddressSanitizer and UBSan) and
-# runs every test in both builds: ./test.sh
+# Installs what is missing, builds twice (plain, and with AddressSanitizer and UBSan), runs
+# every test in both builds, then runs each fuzz target for a minute: ./test.sh
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/tools/install_deps.sh" --test
@@ -22,4 +22,8 @@ for variant in plain asan; do
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" || status=1
 done
+
+# The fuzz targets, built with clang in build-fuzz/, each for a bounded time.
+echo "=== fuzz (each target for 60 s)"
+"$here/tools/fuzz.sh" 60 || status=1
 exit $status
