@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config liballegro4-dev libloadpng4-dev)
 for arg in "$@"; do
   case "$arg" in
-    --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev) ;;
+    --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev locales) ;;
     --bench) packages+=(libbenchmark-dev valgrind) ;;
     *) echo "install_deps.sh: unknown option $arg" >&2; exit 2 ;;
   esac
