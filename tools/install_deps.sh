@@ -5,7 +5,8 @@
 #   tools/install_deps.sh --bench    and Google Benchmark
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config liballegro4-dev libloadpng4-dev)
+packages=(g++ cmake make pkg-config liballegro4-dev libloadpng4-dev libpng-dev zlib1g-dev
+          libassimp-dev libmeshoptimizer-dev libstb-dev)
 for arg in "$@"; do
   case "$arg" in
     --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev locales) ;;

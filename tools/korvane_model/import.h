@@ -1,0 +1,101 @@
+// The import of models made by other programs: a file read into a mesh of triangles in the
+// viewer's frame, then brought within the viewer's limits, coloured from its palette and
+// shaded. korvane_model convert runs the stages in this order: read, weld, fit (simplify,
+// colour, join), place; the viewer never links this code (it runs convert as a child).
+//
+// Unlike the viewer, the import allocates: a source mesh has any size. Nothing here keeps
+// memory between calls except what the caller's ImportMesh holds.
+#pragma once
+
+#include <cstddef>  // Required for: size_t
+#include <vector>   // Required for: the mesh's tables, of any size
+
+#include "model/model.h"         // Required for: Model, MODEL_MAX_CORNERS, MODEL_NAME_SIZE
+#include "scene/vector_maths.h"  // Required for: Vector3
+
+constexpr int IMPORT_MAX_POINTS = 298;    // points a model file carries with its polygons
+constexpr int IMPORT_MAX_POLYGONS = 300;  // polygons of model number 1
+constexpr int IMPORT_WHY_SIZE = 256;      // bytes of a reason, the terminating zero included
+constexpr int IMPORT_FORMAT_SIZE = 48;    // bytes of a format's name, the zero included
+
+// A colour as files give it: red, green and blue from 0 to 1, sRGB-encoded.
+struct ImportColour {
+  double r, g, b;
+};
+
+// One triangle of a source mesh. Its corners index ImportMesh::points and are wound so that
+// (b - a) x (c - a) points out of the model: the viewer draws a polygon when its first three
+// corners run clockwise on the screen, which is that normal facing the viewer.
+struct ImportTriangle {
+  int corner[3];
+  ImportColour colour;  // the source colour: material, mean of vertex colours or of texture
+};
+
+// One polygon of the result: up to 8 corners, convex and planar, wound as the triangles are.
+struct ImportPolygon {
+  int corner_count;
+  int corner[MODEL_MAX_CORNERS];  // indices into ImportMesh::points
+  int colour;                     // palette index
+};
+
+struct ImportMesh {
+  std::vector<Vector3> points;  // in the viewer's frame: x right, y up, z away from the viewer
+  std::vector<ImportTriangle> triangles;
+  std::vector<ImportPolygon> polygons;  // made by import_fit from the triangles
+  char format[IMPORT_FORMAT_SIZE];      // the format seen, in words ("glTF 2.0 binary")
+  char name[MODEL_NAME_SIZE + 1];       // the model's name, terminated
+  int coloured;                         // 1 when the source gave any colour
+  int source_points, source_triangles;  // counts as read, before welding and fitting
+};
+
+// What a file is, seen by its content first and its name's ending second.
+enum ImportKind {
+  IMPORT_KIND_NONE = 0,  // nothing reads it: why says so in one line
+  IMPORT_KIND_OWN,       // the viewer's own syntax ("Name:" header): the viewer's reader
+  IMPORT_KIND_ASC,       // a 3D Studio ASCII export ("Named object:"): the forgiving reader
+  IMPORT_KIND_LIBRARY    // a format of the import library (OBJ, STL, glTF, 3DS, COLLADA ...)
+};
+
+// The axis that is up in the source, or IMPORT_UP_FORMAT for the one the format implies.
+enum ImportUp { IMPORT_UP_FORMAT = 0, IMPORT_UP_X, IMPORT_UP_Y, IMPORT_UP_Z };
+
+struct ImportOptions {
+  int up;      // ImportUp
+  int mirror;  // 1: mirror left and right after turning into the viewer's frame
+  int flat;    // 1: no baked light; every polygon keeps its colour's nearest entry
+};
+
+// ----------------------------------------------------------------------------------------
+// Reading (import_read.cpp, import_asc.cpp)
+// ----------------------------------------------------------------------------------------
+// Says what the file at path is; format gets its name in words, why (IMPORT_WHY_SIZE bytes)
+// the reason when the result is IMPORT_KIND_NONE. Reads at most the first few KiB.
+int import_sniff(const char* path, char* format, char* why);
+
+// Reads the file at path (a 3D Studio ASCII export or a format of the import library) into
+// mesh, turned into the viewer's frame as options say, with its colours. Returns 0, or -1
+// with the reason in why (IMPORT_WHY_SIZE bytes) when the file gives no triangle.
+int import_read(const char* path, const ImportOptions* options, ImportMesh* mesh, char* why);
+
+// The same for size bytes in memory; hint is the file name whose ending helps tell the format.
+// The entry point for a fuzzer: any bytes give a status, never a fault.
+int import_read_memory(const unsigned char* bytes, size_t size, const char* hint,
+                       const ImportOptions* options, ImportMesh* mesh, char* why);
+
+// ----------------------------------------------------------------------------------------
+// Fitting (import_weld.cpp, import_simplify.cpp, import_colour.cpp, import_join.cpp)
+// ----------------------------------------------------------------------------------------
+// Joins points at the same position (within a millionth of the model's size) into one, drops
+// the points no triangle uses and the triangles that lose an area.
+void import_weld(ImportMesh* mesh);
+
+// Brings the mesh within IMPORT_MAX_POINTS and IMPORT_MAX_POLYGONS: simplifies it where it
+// is over (keeping its silhouette), gives each triangle its palette colour (shaded unless
+// options->flat), and joins neighbouring coplanar triangles of one colour into convex
+// polygons of up to 8 corners, into mesh->polygons. Points no polygon uses are dropped.
+// Returns 0, or -1 with why when nothing is left.
+int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why);
+
+// The palette index of korvane.dat nearest to colour in CIELAB, among the entries a model
+// may use (not the background's black).
+int import_nearest_colour(ImportColour colour);
