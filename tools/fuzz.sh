@@ -17,11 +17,11 @@ else
   shift || true
 fi
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_model_reader fuzz_model_view fuzz_obj_reader)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_model_reader fuzz_model_view fuzz_import)
 
 seeds_of() {
   case "$1" in
-    fuzz_obj_reader) echo "$here/tests/fuzz/corpus/obj" ;;
+    fuzz_import) echo "$here/tests/fuzz/corpus/import" ;;
     *) echo "$here/tests/fuzz/corpus/model" ;;
   esac
 }
@@ -33,7 +33,7 @@ sources_of() {
     fuzz_model_view) echo "$here/src/model/model_reader.cpp $here/src/model/model_writer.cpp" \
                           "$here/src/scene/model_draw.cpp $here/src/draw/render.cpp" \
                           "$here/src/draw/smooth_line.cpp" ;;
-    fuzz_obj_reader) echo "$here/tools/korvane_model/obj_reader.cpp" ;;
+    fuzz_import) echo "$here"/tools/korvane_model/import_*.cpp ;;
   esac
 }
 

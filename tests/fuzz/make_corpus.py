@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz targets into corpus/model and corpus/obj: the fixtures of
-both model syntaxes and of OBJ, and the odd files that sit at the readers' edges. Run it again
-after changing it; the files are kept in the repository."""
+"""Writes the seed corpus of the fuzz targets into corpus/model and corpus/import: the fixtures of
+both model syntaxes, small files of the import's formats, and the odd files that sit at the
+readers' edges. An import seed begins with one byte that picks the file name's ending the import
+is given (ENDINGS, in the order of tests/fuzz/fuzz_import.cpp). Run it again after changing it;
+the files are kept in the repository."""
 
+import base64
+import json
 import os
 import shutil
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "fixtures")
@@ -69,6 +74,106 @@ OBJ = {
 }
 
 
+ENDINGS = ["obj", "stl", "gltf", "glb", "ply", "off", "3ds", "dae", "ase", "asc", "nff", "md2"]
+
+TETRA = [(0, 0, 0), (10, 0, 0), (0, 10, 0), (0, 0, 10)]
+TETRA_FACES = [(0, 2, 1), (0, 1, 3), (0, 3, 2), (1, 2, 3)]
+
+
+def stl_binary(triangle_count=None):
+    body = b"".join(struct.pack("<12fH", 0, 0, 0, *TETRA[a], *TETRA[b], *TETRA[c], 0)
+                    for a, b, c in TETRA_FACES)
+    count = len(TETRA_FACES) if triangle_count is None else triangle_count
+    return b"binary stl of our own".ljust(80, b" ") + struct.pack("<I", count) + body
+
+
+def stl_ascii():
+    facets = "".join("facet normal 0 0 0\nouter loop\n" + "".join(
+        "vertex %d %d %d\n" % TETRA[i] for i in face) + "endloop\nendfacet\n" for face in TETRA_FACES)
+    return ("solid tetra\n" + facets + "endsolid tetra\n").encode()
+
+
+def gltf():
+    points = struct.pack("<12f", *[c for p in TETRA for c in p])
+    indices = struct.pack("<12H", *[i for f in TETRA_FACES for i in f])
+    data = points + indices
+    document = {
+        "asset": {"version": "2.0"},
+        "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0, "name": "Tetra"}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
+        "materials": [{"pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}}],
+        "buffers": [{"byteLength": len(data), "uri": "data:application/octet-stream;base64,"
+                     + base64.b64encode(data).decode()}],
+        "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": len(points)},
+                        {"buffer": 0, "byteOffset": len(points), "byteLength": len(indices)}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3",
+                       "min": [0, 0, 0], "max": [10, 10, 10]},
+                      {"bufferView": 1, "componentType": 5123, "count": 12, "type": "SCALAR"}],
+    }
+    return json.dumps(document).encode()
+
+
+def ply():
+    return ("ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+            "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
+            "element face 4\nproperty list uchar int vertex_indices\nend_header\n"
+            + "".join("%d %d %d 200 100 0\n" % p for p in TETRA)
+            + "".join("3 %d %d %d\n" % f for f in TETRA_FACES)).encode()
+
+
+def off():
+    return ("OFF\n4 4 0\n" + "".join("%d %d %d\n" % p for p in TETRA)
+            + "".join("3 %d %d %d\n" % f for f in TETRA_FACES)).encode()
+
+
+def collada():
+    positions = " ".join("%d %d %d" % p for p in TETRA)
+    faces = " ".join("%d %d %d" % f for f in TETRA_FACES)
+    return ('<?xml version="1.0"?>\n<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" '
+            'version="1.4.1"><asset><up_axis>Z_UP</up_axis></asset><library_geometries>'
+            '<geometry id="g"><mesh><source id="p"><float_array id="pa" count="12">' + positions +
+            '</float_array><technique_common><accessor source="#pa" count="4" stride="3">'
+            '<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>'
+            '</accessor></technique_common></source><vertices id="v"><input semantic="POSITION" '
+            'source="#p"/></vertices><triangles count="4"><input semantic="VERTEX" source="#v" '
+            'offset="0"/><p>' + faces + '</p></triangles></mesh></geometry></library_geometries>'
+            '<library_visual_scenes><visual_scene id="s"><node id="n"><instance_geometry url="#g"/>'
+            '</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url="#s"/>'
+            '</scene></COLLADA>\n').encode()
+
+
+def asc_two_objects():
+    text = "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\n\n"
+    for name, shift in (("Left", 0), ("Right", 20)):
+        text += 'Named object: "%s"\nTri-mesh, Vertices: 4     Faces: 4\nVertex list:\n' % name
+        text += "".join("Vertex %d:  X:%d.5  Y:%d  Z:%d\n" % (i, p[0] + shift, p[1], p[2])
+                        for i, p in enumerate(TETRA))
+        text += "Face list:\n"
+        for i, f in enumerate(TETRA_FACES):
+            text += "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:1\n" % (i, *f)
+            if i % 2 == 0:
+                text += 'Material:"r205g40b40a0"\nSmoothing:  1\n'
+        text += "\nPage 2\n"
+    text += 'Named object: "Light01"\nDirect light\nPosition:  X:0 Y:0 Z:100\n'
+    return text.encode()
+
+
+def import_seed(ending, data):
+    return bytes([ENDINGS.index(ending)]) + data
+
+
+IMPORT = {
+    "tetra_binary.stl": import_seed("stl", stl_binary()),
+    "tetra_4_billion.stl": import_seed("stl", stl_binary(4000000000)),
+    "tetra_ascii.stl": import_seed("stl", stl_ascii()),
+    "tetra.gltf": import_seed("gltf", gltf()),
+    "tetra.ply": import_seed("ply", ply()),
+    "tetra.off": import_seed("off", off()),
+    "tetra_z_up.dae": import_seed("dae", collada()),
+    "two_objects.asc": import_seed("asc", asc_two_objects()),
+}
+
+
 def write(directory, files):
     os.makedirs(directory, exist_ok=True)
     for name, data in files.items():
@@ -78,12 +183,14 @@ def write(directory, files):
 
 def main():
     model = os.path.join(HERE, "corpus", "model")
-    obj = os.path.join(HERE, "corpus", "obj")
+    imported = os.path.join(HERE, "corpus", "import")
     write(model, MODEL)
-    write(obj, OBJ)
+    write(imported, IMPORT)
+    write(imported, {name: import_seed("obj", data) for name, data in OBJ.items()})
     for name in ("companion/pyramid.txt", "companion/pyramid.asc", "model/cube.asc", "e2e/cube.txt"):
         shutil.copy(os.path.join(FIXTURES, name), os.path.join(model, os.path.basename(name)))
-    shutil.copy(os.path.join(FIXTURES, "companion/prism.obj"), obj)
+    with open(os.path.join(FIXTURES, "companion/prism.obj"), "rb") as f:
+        write(imported, {"prism.obj": import_seed("obj", f.read())})
 
 
 if __name__ == "__main__":

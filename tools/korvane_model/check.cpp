@@ -10,7 +10,6 @@
 
 #include "companion.h"
 #include "model/model_file.h"  // Required for: model_file_diagnostic
-#include "obj_reader.h"        // Required for: obj_diagnostic
 
 static const char CHECK_USAGE[] =
     "Usage: korvane_model check FILE\n"
@@ -21,8 +20,10 @@ static const char CHECK_USAGE[] =
     "comma, a header in the wrong case). Then the faces that will look wrong: degenerate\n"
     "faces, neighbouring faces wound against each other, faces of 4 or more corners that\n"
     "are not flat. The last line is the verdict: the model the viewer would load, or none.\n"
-    "A file ending in .obj is read by the OBJ reader that convert uses. Points and polygons\n"
-    "are numbered as the viewer's read-outs number them: in the order the reader took them.\n"
+    "The first line names the format seen in the file's content. A file of another program\n"
+    "(OBJ, STL, glTF ...) is imported as the viewer imports it, and its counts are given\n"
+    "before and after fitting; a file that nothing reads gets one line that says why.\n"
+    "Points and polygons are numbered as the viewer's read-outs number them.\n"
     "\n"
     "  error    the viewer drops or changes what the file says, or loads no model\n"
     "  warning  the model loads but will not look as meant\n"
@@ -122,10 +123,6 @@ static int check_severity(const CheckFinding& f, int loaded, int export_file) {
   if (check_starts(why, "line after a face line taken as its material line"))
     return std::strstr(f.text, "A:") ? CHECK_ERROR : CHECK_WARNING;
   if (check_starts(why, "first point at the origin")) return CHECK_NOTE;
-  // The OBJ reader's.
-  if (check_starts(why, "face of") && std::strstr(why, "split")) return CHECK_NOTE;
-  if (check_starts(why, "material")) return CHECK_WARNING;
-  if (std::strstr(why, "statement not read")) return CHECK_NOTE;
   return CHECK_ERROR;
 }
 
@@ -139,21 +136,6 @@ static const char* check_decimal_comma(const char* text) {
     }
   }
   return nullptr;
-}
-
-// 1 when a line of the file opens with "Named object:": the file is a 3D Studio export.
-static int check_is_export(const char* path) {
-  FILE* file = std::fopen(path, "r");
-  if (!file) return 0;
-  char buffer[CHECK_TEXT_SIZE];
-  int at_start = 1;
-  int found = 0;
-  while (!found && std::fgets(buffer, sizeof buffer, file)) {
-    found = at_start && check_starts(buffer, "Named object:");
-    at_start = std::strchr(buffer, '\n') != nullptr;
-  }
-  std::fclose(file);
-  return found;
 }
 
 // The header lines; the last two must stand alone on their line.
@@ -422,21 +404,31 @@ int companion_check(int argc, char** argv) {
     return check_builtin(number);
   }
 
-  model_file_diagnostic = check_collect;
-  obj_diagnostic = check_collect;
-  const int read = companion_read(path, 0);
-  model_file_diagnostic = nullptr;
-  obj_diagnostic = nullptr;
-  if (read == COMPANION_READ_UNOPENED) {
-    companion_say_why(path, read);
+  char format[IMPORT_FORMAT_SIZE];
+  char why[IMPORT_WHY_SIZE];
+  FILE* probe = std::fopen(path, "r");
+  if (!probe) {
+    companion_say_why(path, COMPANION_READ_UNOPENED);
     return COMPANION_FAILED;
   }
+  std::fclose(probe);
+  // A file that nothing reads gets one line, not a finding for each of its lines.
+  const int kind = import_sniff(path, format, why);
+  if (kind == IMPORT_KIND_NONE) {
+    std::printf("%s: %s\n", path, why);
+    return COMPANION_FAILED;
+  }
+  std::printf("%s: %s\n", path, format);
+
+  model_file_diagnostic = kind == IMPORT_KIND_LIBRARY ? nullptr : check_collect;
+  const int read = companion_read(path);
+  model_file_diagnostic = nullptr;
   const int loaded = read == COMPANION_READ_MODEL;
 
   std::stable_sort(check_findings, check_findings + check_count,
                    [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
   check_fetch_texts(path);
-  const int export_file = check_is_export(path);
+  const int export_file = kind == IMPORT_KIND_ASC;
   for (int i = 0; i < check_count; i++) {
     CheckFinding& f = check_findings[i];
     check_give_hint(f);
@@ -455,18 +447,20 @@ int companion_check(int argc, char** argv) {
     check_winding(path, model);
     char name[MODEL_NAME_SIZE + 1];
     companion_model_name(model, name);
-    std::printf(
-        companion_loaded_obj ? "%s: convert makes \"%s\" of " : "%s: the viewer loads \"%s\": ",
-        path, name);
+    if (companion_imported) {
+      std::printf("%s: the viewer imports \"%s\" of ", path, name);
+      check_plural(companion_source_points, "point", "");
+      check_plural(companion_source_triangles, "triangle", " and ");
+      std::printf(" as ");
+    } else {
+      std::printf("%s: the viewer loads \"%s\": ", path, name);
+    }
     check_plural(model->point_count - 1, "point", "");
     check_plural(model->polygon_count, "polygon", ", ");
-  } else if (read == COMPANION_READ_TOO_LARGE) {
-    std::printf("%s: beyond the viewer's limits: %d vertices, %d polygons", path, obj_vertex_total,
-                obj_polygon_total);
+  } else if (read == COMPANION_READ_NO_MODEL && companion_imported) {
+    std::printf("%s: the import gives no model: %s", path, companion_why);
   } else {
-    std::printf("%s: %s", path,
-                companion_loaded_obj ? "gives no model"
-                                     : "the viewer loads no model from it and keeps its own");
+    std::printf("%s: the viewer loads no model from it and keeps its own", path);
   }
   check_verdict_tail();
   return loaded && check_tally[CHECK_ERROR] == 0 ? COMPANION_DONE : COMPANION_FAILED;

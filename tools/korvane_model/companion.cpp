@@ -1,5 +1,5 @@
 // What the subcommands share: messages, options and numbers of the command line, and loading
-// a model file into model number 1 through the viewer's reader or the OBJ reader.
+// a model file into model number 1 through the viewer's reader or the import.
 
 #include "companion.h"
 
@@ -11,13 +11,16 @@
 #include <cstring>
 
 #include "model/model_file.h"  // Required for: load_model_file
-#include "obj_reader.h"
 
 // ----------------------------------------------------------------------------------------
 // Globals
 // ----------------------------------------------------------------------------------------
 const char* companion_program_path = nullptr;
-int companion_loaded_obj = 0;
+char companion_format[IMPORT_FORMAT_SIZE] = "";
+int companion_imported = 0;
+int companion_source_points = 0;
+int companion_source_triangles = 0;
+char companion_why[IMPORT_WHY_SIZE] = "";
 
 // ----------------------------------------------------------------------------------------
 // Command line
@@ -82,11 +85,6 @@ int companion_parse_double(const char* text, double* out) {
 // ----------------------------------------------------------------------------------------
 // Models
 // ----------------------------------------------------------------------------------------
-int companion_is_obj(const char* path) {
-  const size_t length = std::strlen(path);
-  return length >= 4 && strcasecmp(path + length - 4, ".obj") == 0;
-}
-
 void companion_model_name(const Model* model, char* out) {
   // A name of 32 characters fills the field with no terminating zero.
   const size_t length = strnlen(model->name, MODEL_NAME_SIZE);
@@ -105,37 +103,73 @@ void companion_copy_to_model_1(const Model* source) {
   model->polygon_count = source->polygon_count;
 }
 
-int companion_read(const char* path, int truncate) {
-  companion_loaded_obj = 0;
+CompanionImport companion_import_defaults() {
+  CompanionImport request = {};
+  request.placing.fit = COMPANION_IMPORT_FIT;
+  request.placing.centre = 1;
+  return request;
+}
+
+// The import works into its own tables, so that a failure halfway leaves model number 1 whole.
+static ModelPoint companion_import_points[MODEL_LOADED_CAPACITY];
+static ModelPolygon companion_import_polygons[MODEL_LOADED_CAPACITY];
+
+int companion_import(const char* path, const CompanionImport* request) {
+  companion_imported = 1;
+  companion_why[0] = '\0';
+  companion_source_points = companion_source_triangles = 0;
+  static ImportMesh mesh;  // kept between calls: its tables' memory is used again
+  if (import_read(path, &request->options, &mesh, companion_why) != 0)
+    return COMPANION_READ_NO_MODEL;
+  return companion_import_mesh(&mesh, request);
+}
+
+int companion_import_mesh(ImportMesh* mesh, const CompanionImport* request) {
+  std::snprintf(companion_format, sizeof companion_format, "%s", mesh->format);
+  companion_source_points = mesh->source_points;
+  companion_source_triangles = mesh->source_triangles;
+  import_weld(mesh);
+  if (request->truncate) import_truncate(mesh);
+  Model scratch = {};
+  scratch.points = companion_import_points;
+  scratch.polygons = companion_import_polygons;
+  if (import_fit(mesh, &request->options, companion_why) != 0 ||
+      import_place(mesh, &request->placing, companion_why) != 0 ||
+      import_to_model(mesh, &scratch, companion_why) != 0)
+    return COMPANION_READ_NO_MODEL;
+  companion_copy_to_model_1(&scratch);
+  return COMPANION_READ_MODEL;
+}
+
+int companion_read(const char* path) {
+  companion_imported = 0;
+  companion_why[0] = '\0';
   Model* model = model_get(1);
   // The reader is silent about a file it cannot open: ask first, to be able to say so.
   FILE* probe = std::fopen(path, "r");
   if (!probe) return COMPANION_READ_UNOPENED;
   std::fclose(probe);
-  if (companion_is_obj(path)) {
-    companion_loaded_obj = 1;
-    switch (obj_read_file(path, truncate, model)) {
-      case OBJ_OK:
-        return COMPANION_READ_MODEL;
-      case OBJ_TOO_LARGE:
-        return COMPANION_READ_TOO_LARGE;
-      case OBJ_NO_MODEL:
-        return COMPANION_READ_NO_MODEL;
-      default:
-        return COMPANION_READ_UNOPENED;
+  const int kind = import_sniff(path, companion_format, companion_why);
+  if (kind == IMPORT_KIND_NONE) return COMPANION_READ_NO_MODEL;
+  if (kind == IMPORT_KIND_OWN || kind == IMPORT_KIND_ASC) {
+    // The reader leaves model number 1 untouched when the file gives no model, and a model it
+    // gives has points and polygons: counts of 0 tell the two apart.
+    const int32_t point_count = model->point_count;
+    const int32_t polygon_count = model->polygon_count;
+    model->point_count = 0;
+    model->polygon_count = 0;
+    load_model_file(path);
+    if (model->point_count != 0) return COMPANION_READ_MODEL;
+    model->point_count = point_count;
+    model->polygon_count = polygon_count;
+    if (kind == IMPORT_KIND_OWN) {
+      std::snprintf(companion_why, sizeof companion_why,
+                    "gives no model; 'korvane_model check %s' shows why", path);
+      return COMPANION_READ_NO_MODEL;
     }
   }
-  // The reader leaves model number 1 untouched when the file gives no model, and a model it
-  // gives has points and polygons: counts of 0 tell the two apart.
-  const int32_t point_count = model->point_count;
-  const int32_t polygon_count = model->polygon_count;
-  model->point_count = 0;
-  model->polygon_count = 0;
-  load_model_file(path);
-  if (model->point_count != 0) return COMPANION_READ_MODEL;
-  model->point_count = point_count;
-  model->polygon_count = polygon_count;
-  return COMPANION_READ_NO_MODEL;
+  const CompanionImport request = companion_import_defaults();
+  return companion_import(path, &request);
 }
 
 void companion_say_why(const char* path, int read) {
@@ -143,22 +177,16 @@ void companion_say_why(const char* path, int read) {
     case COMPANION_READ_UNOPENED:
       companion_message("%s: cannot open: %s", path, std::strerror(errno));
       break;
-    case COMPANION_READ_TOO_LARGE:
-      companion_message(
-          "%s: beyond the viewer's 299 vertices and 300 polygons (it has %d and %d); "
-          "'korvane_model convert --truncate' keeps what fits",
-          path, obj_vertex_total, obj_polygon_total);
-      break;
     case COMPANION_READ_NO_MODEL:
-      companion_message("%s: gives no model; 'korvane_model check %s' shows why", path, path);
+      companion_message("%s: %s", path, companion_why);
       break;
     default:
       break;
   }
 }
 
-int companion_load(const char* path, int truncate) {
-  const int read = companion_read(path, truncate);
+int companion_load(const char* path) {
+  const int read = companion_read(path);
   if (read == COMPANION_READ_MODEL) return 0;
   companion_say_why(path, read);
   return COMPANION_FAILED;

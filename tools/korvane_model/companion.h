@@ -1,11 +1,13 @@
 // korvane_model, the viewer's command-line companion: its subcommands and what they share
-// (the command line, loading a model into number 1, headless drawing and PNG output).
+// (the command line, loading or importing a model into number 1, headless drawing and PNG
+// output).
 #pragma once
 
 #include <allegro.h>  // Required for: BITMAP
 
 #include <cstdint>  // Required for: int32_t
 
+#include "import.h"       // Required for: ImportOptions, ImportPlacing, the import's sizes
 #include "model/model.h"  // Required for: Model
 
 constexpr int COMPANION_DONE = 0;           // exit status: success
@@ -14,12 +16,12 @@ constexpr int COMPANION_USAGE = 2;          // exit status: the command line is 
 constexpr int COMPANION_FILE_POINTS = 299;  // points of a model file the reader takes back
                                             // with its polygons, the origin included
 constexpr int COMPANION_MAX_TURN = 126;     // turn steps; 127 would turn for ever
+constexpr double COMPANION_IMPORT_FIT = 200;  // units across an imported model, by default
 
 // ----------------------------------------------------------------------------------------
 // Globals (companion.cpp)
 // ----------------------------------------------------------------------------------------
 extern const char* companion_program_path;  // argv[0], to find korvane.dat beside the program
-extern int companion_loaded_obj;            // 1 when the last companion_load read an OBJ file
 
 // ----------------------------------------------------------------------------------------
 // Command line (companion.cpp)
@@ -50,14 +52,38 @@ int companion_parse_double(const char* text, double* out);
 enum CompanionRead {
   COMPANION_READ_MODEL = 0,  // model number 1 holds the file's model
   COMPANION_READ_UNOPENED,   // the file cannot be opened (errno tells why)
-  COMPANION_READ_NO_MODEL,   // the file gives no model
-  COMPANION_READ_TOO_LARGE   // an OBJ file beyond the limits, read without truncate
+  COMPANION_READ_NO_MODEL    // the file gives no model: companion_why says why
 };
 
-// Reads path into model number 1: a file ending in ".obj" (any case) through the OBJ reader
-// (truncate as it takes it), any other through the viewer's own reader. Silent; model number 1
-// changes only when the result is COMPANION_READ_MODEL.
-int companion_read(const char* path, int truncate);
+// What an import asks for: convert's options, or the defaults the viewer's import uses.
+struct CompanionImport {
+  ImportOptions options;
+  ImportPlacing placing;
+  int truncate;  // 1: the plain cut in file order instead of simplifying
+};
+
+// The last companion_read or companion_import: the format seen, whether the import (not the
+// viewer's reader) made the model, the counts as read and why there is no model.
+extern char companion_format[IMPORT_FORMAT_SIZE];
+extern int companion_imported;
+extern int companion_source_points, companion_source_triangles;
+extern char companion_why[IMPORT_WHY_SIZE];
+
+// The import's defaults: the format's own up axis, shaded, centred and fitted to 200 units.
+CompanionImport companion_import_defaults();
+
+// Imports the file at path (a 3D Studio ASCII export or a format of the import library) into
+// model number 1: read, weld, fit (or cut), place, hand over. Returns COMPANION_READ_MODEL, or
+// COMPANION_READ_NO_MODEL with companion_why set; model number 1 changes only on a model.
+int companion_import(const char* path, const CompanionImport* request);
+
+// The stages of companion_import after the read, for a mesh read by the caller.
+int companion_import_mesh(ImportMesh* mesh, const CompanionImport* request);
+
+// Reads path into model number 1 as the viewer opens it: the viewer's own reader first, and
+// when that gives no model, the import with its defaults. Silent; model number 1 changes only
+// when the result is COMPANION_READ_MODEL.
+int companion_read(const char* path);
 
 // Says on standard error why companion_read gave no model (nothing for a model); errno as
 // companion_read left it.
@@ -65,10 +91,7 @@ void companion_say_why(const char* path, int read);
 
 // companion_read, saying on standard error why there is no model. Returns 0 when there is one,
 // else COMPANION_FAILED.
-int companion_load(const char* path, int truncate);
-
-// 1 when path ends in ".obj", in any case.
-int companion_is_obj(const char* path);
+int companion_load(const char* path);
 
 // The model's name as text: at most 32 characters, always terminated. out holds 33 bytes.
 void companion_model_name(const Model* model, char* out);

@@ -1,6 +1,6 @@
-// korvane_model convert: a model from the viewer's own syntax, a 3D Studio ASCII export or an
-// OBJ file, placed and scaled on request, written in the own syntax by the viewer's writer
-// and read back through the viewer's reader to prove that it loads as the same model.
+// korvane_model convert: a model from the viewer's own syntax, a 3D Studio ASCII export or any
+// format of the import library, placed and scaled, written in the own syntax by the viewer's
+// writer and read back through the viewer's reader to prove that it loads as the same model.
 
 #include <cerrno>
 #include <cmath>  // Required for: std::fabs
@@ -9,46 +9,53 @@
 
 #include "companion.h"
 #include "model/model_file.h"  // Required for: load_model_file, save_model_file_to
-#include "obj_reader.h"
 
 static const char CONVERT_USAGE[] =
-    "Usage: korvane_model convert IN -o OUT [--scale S | --fit N] [--centre] [--truncate]\n"
-    "                             [--name NAME]\n"
+    "Usage: korvane_model convert IN -o OUT [--scale S | --fit N] [--centre | --no-centre]\n"
+    "                             [--up x|y|z] [--mirror] [--flat] [--truncate] [--name NAME]\n"
     "\n"
     "Writes the model of IN to OUT in the viewer's own syntax, with the viewer's own writer.\n"
-    "IN is read as the viewer reads it (its own syntax or a 3D Studio ASCII export), or, when\n"
-    "it ends in .obj, as a Wavefront OBJ file: v and f lines (v/vt/vn corners and negative\n"
-    "numbers too), faces of more than 8 corners split into several, usemtl names such as\n"
-    "Material49 or a colour name (RED, gold ...) giving the colour, other names white.\n"
+    "IN is a file in the viewer's own syntax, a 3D Studio ASCII export, or a model of another\n"
+    "program: Wavefront OBJ (with its .mtl), STL, PLY, OFF, 3DS, ASE, NFF, MD2, glTF and GLB,\n"
+    "COLLADA and the other formats of the import library. The format is told by the content.\n"
     "OUT is read back before the command ends, and it loads as the model written.\n"
+    "\n"
+    "A model of the viewer's own syntax keeps its coordinates unless an option asks. Any other\n"
+    "is brought into the viewer's limits (298 points, 300 polygons of up to 8 corners):\n"
+    "  - points at one place are joined; a model still too big is simplified, keeping its\n"
+    "    outline, and neighbouring triangles in one plane and colour become one polygon;\n"
+    "  - it is turned into the viewer's frame, so that it looks as in the program that made\n"
+    "    it, not mirrored, with the format's up axis up;\n"
+    "  - each polygon takes the palette colour nearest to its material, vertex or texture\n"
+    "    colour, shaded by a fixed light as the model stands at the start;\n"
+    "  - it is centred and made 200 units across.\n"
     "\n"
     "  -o OUT       the file to write (replaced when it exists)\n"
     "  --scale S    multiply every coordinate by S (above 0)\n"
     "  --fit N      scale so that the model's largest extent is N units\n"
     "  --centre     move the points so that the middle of their box is the origin, about\n"
-    "               which the viewer turns the model\n"
-    "  --truncate   keep what fits the viewer's limits (298 points, 300 polygons) and drop\n"
-    "               the rest, instead of refusing the model\n"
+    "               which the viewer turns the model (the default for an imported model)\n"
+    "  --no-centre  keep the points where the file has them\n"
+    "  --up AXIS    the axis that is up in the file (x, y or z), where the format's own is wrong\n"
+    "  --mirror     mirror the model left to right\n"
+    "  --flat       no light: every polygon keeps the colour nearest to its own\n"
+    "  --truncate   keep the first 298 points and the first 300 triangles within them, in file\n"
+    "               order, instead of simplifying (or of refusing a file of the own syntax)\n"
     "  --name NAME  the model's name (at most 32 characters)\n"
     "\n"
-    "Coordinates are whole numbers. An OBJ model is scaled before they are cut towards zero;\n"
-    "the viewer's reader cuts those of a 3D Studio export as it reads them.\n";
+    "Coordinates are whole numbers: a model is scaled before they are cut towards zero.\n";
 
 constexpr double CONVERT_SMALL = 20;  // units: a model smaller shows as a speck at depth 500
-constexpr double CONVERT_INT_LIMIT = 2147483648.0;  // a coordinate's magnitude stays below
 
 struct ConvertRequest {
   const char* in;
   const char* out;
   const char* name;
-  double scale;  // 0: none
-  double fit;    // 0: none
-  int centre;
-  int truncate;
+  int centre_given;  // --centre or --no-centre: the import's default gives way
+  CompanionImport import;
 };
 
 static int convert_table_full = 0;  // the viewer's reader reported a full table
-static Vector3 convert_places[MODEL_LOADED_CAPACITY];
 static ModelPoint convert_points[MODEL_LOADED_CAPACITY];  // what was written, for the read-back
 static ModelPolygon convert_polygons[MODEL_LOADED_CAPACITY];
 
@@ -57,51 +64,41 @@ static void convert_listen(void*, int, const char* why) {
   if (std::strstr(why, "table full")) convert_table_full = 1;
 }
 
-// Moves and scales the model's points (not the origin) from their exact places: an OBJ
-// file's coordinates before they were cut to whole numbers, another model's points.
-static int convert_place(const ConvertRequest* request, Model* model) {
-  const int count = model->point_count;
-  for (int i = 1; i < count; i++) {
+// A model of the own syntax keeps its coordinates unless an option asks: through an
+// ImportMesh of its points, placed as an import is.
+static int convert_place_own(const ConvertRequest* request, Model* model) {
+  const ImportPlacing* placing = &request->import.placing;
+  if (placing->scale == 0 && placing->fit == 0 && !placing->centre) return 0;
+  static ImportMesh mesh;
+  mesh.points.clear();
+  for (int i = 1; i < model->point_count; i++) {
     const ModelPoint& p = model->points[i];
-    convert_places[i] =
-        companion_loaded_obj ? obj_points[i] : Vector3{(double)p.x, (double)p.y, (double)p.z};
+    mesh.points.push_back(Vector3{(double)p.x, (double)p.y, (double)p.z});
   }
-  Vector3 low = convert_places[1];
-  Vector3 high = convert_places[1];
-  for (int i = 2; i < count; i++) {
-    const Vector3& p = convert_places[i];
-    low = Vector3{std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
-    high = Vector3{std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+  char why[IMPORT_WHY_SIZE];
+  if (import_place(&mesh, placing, why) != 0) {
+    companion_message("%s: %s", request->in, why);
+    return COMPANION_FAILED;
   }
-  const Vector3 middle{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
-  const double extent = std::fmax(high.x - low.x, std::fmax(high.y - low.y, high.z - low.z));
-  double factor = request->scale > 0 ? request->scale : 1;
-  if (request->fit > 0) {
-    if (extent == 0) {
-      companion_message("%s: every point lies in one place: there is nothing to fit", request->in);
-      return COMPANION_FAILED;
-    }
-    factor = request->fit / extent;
-  }
-  if (extent * factor < CONVERT_SMALL) {
-    companion_message(
-        "%s: the model spans %g units, a speck in the viewer; --fit 200 makes it "
-        "200 units across",
-        request->in, extent * factor);
-  }
-  for (int i = 1; i < count; i++) {
-    Vector3 p = convert_places[i];
-    if (request->centre) p = Vector3{p.x - middle.x, p.y - middle.y, p.z - middle.z};
-    p = Vector3{p.x * factor, p.y * factor, p.z * factor};
-    if (std::fabs(p.x) >= CONVERT_INT_LIMIT || std::fabs(p.y) >= CONVERT_INT_LIMIT ||
-        std::fabs(p.z) >= CONVERT_INT_LIMIT) {
-      companion_message("%s: point %d lies beyond 32-bit coordinates after scaling", request->in,
-                        i);
-      return COMPANION_FAILED;
-    }
+  for (int i = 1; i < model->point_count; i++) {
+    const Vector3& p = mesh.points[(size_t)i - 1];
     model->points[i] = ModelPoint{truncate_to_int(p.x), truncate_to_int(p.y), truncate_to_int(p.z)};
   }
   return 0;
+}
+
+// The extent of the points as they will be written.
+static double convert_extent(const Model* model) {
+  if (model->point_count < 2) return 0;
+  ModelPoint low = model->points[1], high = model->points[1];
+  for (int i = 2; i < model->point_count; i++) {
+    const ModelPoint& p = model->points[i];
+    low = ModelPoint{p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z};
+    high = ModelPoint{p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y,
+                      p.z > high.z ? p.z : high.z};
+  }
+  const double dx = (double)high.x - low.x, dy = (double)high.y - low.y, dz = (double)high.z - low.z;
+  return dx > dy ? (dx > dz ? dx : dz) : (dy > dz ? dy : dz);
 }
 
 static int convert_at_origin(const ModelPoint& p) { return p.x == 0 && p.y == 0 && p.z == 0; }
@@ -139,7 +136,7 @@ static int convert_keep_point_1(const ConvertRequest* request, Model* model) {
 // with a full table, and then ignores the "====" after it.
 static int convert_fit_file(const ConvertRequest* request, Model* model) {
   if (model->point_count <= COMPANION_FILE_POINTS) return 0;
-  if (!request->truncate) {
+  if (!request->import.truncate) {
     companion_message(
         "%s: %d points, more than the %d a model file carries; --truncate keeps "
         "the first %d",
@@ -165,19 +162,20 @@ static int convert_fit_file(const ConvertRequest* request, Model* model) {
   return 0;
 }
 
-static int convert_read(const ConvertRequest* request) {
+// A file of the viewer's own syntax, through the viewer's own reader.
+static int convert_read_own(const ConvertRequest* request) {
   convert_table_full = 0;
   model_file_diagnostic = convert_listen;
-  const int read = companion_read(request->in, request->truncate);
+  const int read = companion_read(request->in);
   model_file_diagnostic = nullptr;
-  const int full = convert_table_full && !companion_loaded_obj;
+  const int full = convert_table_full;
   switch (read) {
     case COMPANION_READ_MODEL:
-      if (!full) return 0;
-      if (request->truncate) {
+      if (!full) break;
+      if (request->import.truncate) {
         companion_message("%s: kept what the viewer's reader takes: %d points, %d polygons",
                           request->in, model_get(1)->point_count - 1, model_get(1)->polygon_count);
-        return 0;
+        break;
       }
       companion_message(
           "%s: more than the viewer takes (299 points, 300 polygons); --truncate "
@@ -192,12 +190,37 @@ static int convert_read(const ConvertRequest* request) {
             request->in);
         return COMPANION_FAILED;
       }
-      break;
+      companion_say_why(request->in, read);
+      return COMPANION_FAILED;
     default:
-      break;
+      companion_say_why(request->in, read);
+      return COMPANION_FAILED;
   }
-  companion_say_why(request->in, read);
-  return COMPANION_FAILED;
+  Model* model = model_get(1);
+  if (convert_place_own(request, model) != 0) return COMPANION_FAILED;
+  return convert_fit_file(request, model);
+}
+
+// Any other file, through the import.
+static int convert_import(const ConvertRequest* request) {
+  if (companion_import(request->in, &request->import) != COMPANION_READ_MODEL) {
+    companion_say_why(request->in, COMPANION_READ_NO_MODEL);
+    return COMPANION_FAILED;
+  }
+  const Model* model = model_get(1);
+  if (request->import.truncate &&
+      (companion_source_points > IMPORT_MAX_POINTS ||
+       companion_source_triangles > IMPORT_MAX_POLYGONS)) {
+    companion_message("%s: kept the first %d of %d points and %d of %d triangles", request->in,
+                      model->point_count - 1, companion_source_points, model->polygon_count,
+                      companion_source_triangles);
+  } else if (companion_source_points > IMPORT_MAX_POINTS ||
+             companion_source_triangles > IMPORT_MAX_POLYGONS) {
+    companion_message("%s: %d points and %d triangles, simplified to %d points and %d polygons",
+                      request->in, companion_source_points, companion_source_triangles,
+                      model->point_count - 1, model->polygon_count);
+  }
+  return 0;
 }
 
 // The read-back: the viewer's reader must give the model that was written.
@@ -222,23 +245,31 @@ static int convert_verify(const ConvertRequest* request, Model* model) {
   return 0;
 }
 
-int companion_convert(int argc, char** argv) {
-  ConvertRequest request = {};
+// The options; returns 0, or the usage error's status.
+static int convert_parse(int argc, char** argv, ConvertRequest* request, int* help) {
+  ImportPlacing& placing = request->import.placing;
   for (int i = 1; i < argc; i++) {
     const char* value = nullptr;
     const char* arg = argv[i];
     if (companion_is_help(arg)) {
-      std::fputs(CONVERT_USAGE, stdout);
-      return COMPANION_DONE;
+      *help = 1;
+      return 0;
     } else if (companion_option(argc, argv, &i, "-o", &value)) {
       if (!value) return companion_usage_error("convert", "-o needs a file name");
-      request.out = value;
+      request->out = value;
     } else if (companion_option(argc, argv, &i, "--scale", &value)) {
-      if (companion_parse_double(value, &request.scale) != 0 || !(request.scale > 0))
+      if (companion_parse_double(value, &placing.scale) != 0 || !(placing.scale > 0))
         return companion_usage_error("convert", "--scale needs a number above 0");
     } else if (companion_option(argc, argv, &i, "--fit", &value)) {
-      if (companion_parse_double(value, &request.fit) != 0 || !(request.fit > 0))
+      if (companion_parse_double(value, &placing.fit) != 0 || !(placing.fit > 0))
         return companion_usage_error("convert", "--fit needs a number above 0");
+    } else if (companion_option(argc, argv, &i, "--up", &value)) {
+      static const char* const axes[] = {"x", "y", "z"};
+      int up = 0;
+      for (int k = 0; k < 3; k++)
+        if (value && strcasecmp(value, axes[k]) == 0) up = IMPORT_UP_X + k;
+      if (!up) return companion_usage_error("convert", "--up needs x, y or z");
+      request->import.options.up = up;
     } else if (companion_option(argc, argv, &i, "--name", &value)) {
       if (!value || std::strlen(value) > (size_t)MODEL_NAME_SIZE)
         return companion_usage_error("convert", "--name needs a name of at most 32 characters");
@@ -247,31 +278,77 @@ int companion_convert(int argc, char** argv) {
         if ((unsigned char)*c < ' ')
           return companion_usage_error("convert", "--name takes no control characters");
       }
-      request.name = value;
+      request->name = value;
     } else if (std::strcmp(arg, "--centre") == 0 || std::strcmp(arg, "--center") == 0) {
-      request.centre = 1;
+      placing.centre = 1;
+      request->centre_given = 1;
+    } else if (std::strcmp(arg, "--no-centre") == 0 || std::strcmp(arg, "--no-center") == 0) {
+      placing.centre = 0;
+      request->centre_given = 1;
+    } else if (std::strcmp(arg, "--mirror") == 0) {
+      request->import.options.mirror = 1;
+    } else if (std::strcmp(arg, "--flat") == 0) {
+      request->import.options.flat = 1;
     } else if (std::strcmp(arg, "--truncate") == 0) {
-      request.truncate = 1;
+      request->import.truncate = 1;
     } else if (arg[0] == '-' && arg[1] != '\0') {
       return companion_usage_error("convert", "unknown option '%s'", arg);
-    } else if (request.in) {
+    } else if (request->in) {
       return companion_usage_error("convert", "one input file only");
     } else {
-      request.in = arg;
+      request->in = arg;
     }
   }
-  if (!request.in || !request.out) return companion_usage_error("convert", "give IN and -o OUT");
-  if (request.scale > 0 && request.fit > 0)
+  if (!request->in || !request->out) return companion_usage_error("convert", "give IN and -o OUT");
+  if (placing.scale > 0 && placing.fit > 0)
     return companion_usage_error("convert", "--scale and --fit do not go together");
+  return 0;
+}
 
-  if (convert_read(&request) != 0) return COMPANION_FAILED;
+int companion_convert(int argc, char** argv) {
+  ConvertRequest request = {};
+  int help = 0;
+  const int usage = convert_parse(argc, argv, &request, &help);
+  if (usage != 0) return usage;
+  if (help) {
+    std::fputs(CONVERT_USAGE, stdout);
+    return COMPANION_DONE;
+  }
+
+  char format[IMPORT_FORMAT_SIZE];
+  char why[IMPORT_WHY_SIZE];
+  FILE* probe = std::fopen(request.in, "r");
+  if (!probe) {
+    companion_say_why(request.in, COMPANION_READ_UNOPENED);
+    return COMPANION_FAILED;
+  }
+  std::fclose(probe);
+  const int kind = import_sniff(request.in, format, why);
+  if (kind == IMPORT_KIND_NONE) {
+    companion_message("%s: %s", request.in, why);
+    return COMPANION_FAILED;
+  }
+  if (kind == IMPORT_KIND_OWN) {
+    if (convert_read_own(&request) != 0) return COMPANION_FAILED;
+  } else {
+    // An imported model is centred and fitted unless the options place it otherwise.
+    ImportPlacing& placing = request.import.placing;
+    if (!request.centre_given) placing.centre = 1;
+    if (placing.scale == 0 && placing.fit == 0) placing.fit = COMPANION_IMPORT_FIT;
+    if (convert_import(&request) != 0) return COMPANION_FAILED;
+  }
   Model* model = model_get(1);
   if (request.name) {
     std::memset(model->name, 0, MODEL_NAME_SIZE);
     std::memcpy(model->name, request.name, std::strlen(request.name));
   }
-  if (convert_place(&request, model) != 0) return COMPANION_FAILED;
-  if (convert_fit_file(&request, model) != 0) return COMPANION_FAILED;
+  const double extent = convert_extent(model);
+  if (extent < CONVERT_SMALL) {
+    companion_message(
+        "%s: the model spans %g units, a speck in the viewer; --fit 200 makes it "
+        "200 units across",
+        request.in, extent);
+  }
   if (convert_keep_point_1(&request, model) != 0) return COMPANION_FAILED;
   if (save_model_file_to(1, request.out) != 0) {
     companion_message("%s: cannot write: %s", request.out, std::strerror(errno));

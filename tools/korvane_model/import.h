@@ -99,3 +99,25 @@ int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why);
 // The palette index of korvane.dat nearest to colour in CIELAB, among the entries a model
 // may use (not the background's black).
 int import_nearest_colour(ImportColour colour);
+
+// ----------------------------------------------------------------------------------------
+// Placing and handing over (import_place.cpp)
+// ----------------------------------------------------------------------------------------
+struct ImportPlacing {
+  double scale;  // multiply every coordinate by this (0: none)
+  double fit;    // scale so that the largest extent is this many units (0: none)
+  int centre;    // 1: the middle of the points' box becomes the origin
+};
+
+// The plain cut of --truncate: keeps the first IMPORT_MAX_POINTS points in file order and the
+// first IMPORT_MAX_POLYGONS triangles that use only those.
+void import_truncate(ImportMesh* mesh);
+
+// Centres and scales the points as placing says. Returns 0, or -1 with why when the points
+// cannot be fitted (all in one place) or would leave 32-bit coordinates.
+int import_place(ImportMesh* mesh, const ImportPlacing* placing, char* why);
+
+// Writes the fitted mesh into model (name, points cut towards zero, polygons with one-based
+// corners); polygons that cutting to whole numbers leaves without an area are dropped. The
+// tables hold MODEL_LOADED_CAPACITY entries. Returns 0, or -1 with why when no polygon is left.
+int import_to_model(const ImportMesh* mesh, Model* model, char* why);

@@ -12,8 +12,10 @@ static const char INFO_USAGE[] =
     "\n"
     "Tells what a model holds: its name, its points (the origin not counted) and polygons,\n"
     "the box its points fill, its polygons by number of corners, the colours its polygons\n"
-    "use, and the points that no polygon uses. FILE is read as the viewer reads it (its own\n"
-    "syntax or a 3D Studio ASCII export), or as a Wavefront OBJ file when it ends in .obj.\n"
+    "use, and the points that no polygon uses. FILE is opened as the viewer opens it: its\n"
+    "own syntax or a 3D Studio ASCII export through the viewer's reader, any other model\n"
+    "(OBJ, STL, glTF ...) through the import, which fits it into the viewer's limits; then\n"
+    "the format seen and the counts before fitting come first.\n"
     "\n"
     "  --builtin N   the built-in model number N (1 to 32) instead of a file\n";
 
@@ -129,7 +131,14 @@ int companion_info(int argc, char** argv) {
   if (builtin && companion_parse_int(builtin, 1, MODEL_BUILTIN_COUNT, &number) != 0) {
     return companion_usage_error("info", "'%s' is not a built-in model number (1 to 32)", builtin);
   }
-  if (path && companion_load(path, 0) != 0) return COMPANION_FAILED;
+  if (path && companion_load(path) != 0) return COMPANION_FAILED;
+  if (path) {
+    std::printf("format:    %s\n", companion_format);
+    if (companion_imported) {
+      std::printf("source:    %d points, %d triangles, fitted into what follows\n",
+                  companion_source_points, companion_source_triangles);
+    }
+  }
   info_print(model_get(number));
   return COMPANION_DONE;
 }

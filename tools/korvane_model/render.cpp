@@ -189,7 +189,7 @@ int companion_render(int argc, char** argv) {
     return companion_usage_error("render", "'%s' is not a built-in model number (1 to 32)",
                                  builtin);
 
-  if (path && companion_load(path, 0) != 0) return COMPANION_FAILED;
+  if (path && companion_load(path) != 0) return COMPANION_FAILED;
   if (companion_start_drawing() != 0) return COMPANION_FAILED;
   companion_draw_view(&view);
   const int status = companion_save_png(out, back_buffer);
