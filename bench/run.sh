@@ -25,13 +25,27 @@ fi
 "$here/tools/install_deps.sh" --bench --test
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BENCH=ON > /dev/null
-cmake --build "$build" -j"$(nproc)" --target korvane_show korvane_bench korvane_count first_frame
+cmake --build "$build" -j"$(nproc)" --target korvane_show korvane_model korvane_bench korvane_count \
+  first_frame import_stages
 mkdir -p "$results"
 
 echo "=== benchmarks ($repetitions repetitions; wall time on a possibly shared machine)"
 "$build/bench/korvane_bench" --benchmark_repetitions="$repetitions" \
   --benchmark_min_time="$min_time" --benchmark_report_aggregates_only=true \
   --benchmark_out="$results/benchmarks.json" --benchmark_out_format=json
+
+echo "=== the import stage by stage (generated binary glTF meshes)"
+for triangles in 10000 200000; do
+  "$build/bench/import_stages" "$triangles" "$results" | tee "$results/import_$triangles.txt"
+done
+# A general viewer's picture of the same file, where one is installed (Debian's f3d), beside
+# the companion's whole convert of it.
+if command -v f3d > /dev/null && command -v xvfb-run > /dev/null; then
+  glb="$results/bumpy_200000.glb"
+  { /usr/bin/time -f "convert %e s %M KiB" "$build/korvane_model" convert "$glb" -o "$results/bumpy.txt"
+    xvfb-run -a /usr/bin/time -f "f3d %e s %M KiB" f3d --output "$results/bumpy_f3d.png" "$glb"
+  } 2>&1 | grep -E '^(convert|f3d) ' | tee "$results/import_against_f3d.txt"
+fi
 
 echo "=== instructions counted by callgrind"
 python3 "$here/bench/count.py" "$build/bench/korvane_count" "$results/counts.json"

@@ -10,7 +10,7 @@ packages=(g++ cmake make pkg-config liballegro4-dev libloadpng4-dev libpng-dev z
 for arg in "$@"; do
   case "$arg" in
     --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev locales) ;;
-    --bench) packages+=(libbenchmark-dev valgrind) ;;
+    --bench) packages+=(libbenchmark-dev valgrind time) ;;
     *) echo "install_deps.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
