@@ -136,7 +136,8 @@ static int writer_resolve(const char* path, WriterTarget* target) {
     // Set-id bits are not carried over: a model file has no business being run.
     target->mode = status.st_mode & 0777;
   } else {
-    // What fopen() gives a new file. Reading the mask means setting it: put straight back.
+    // What fopen() gives a new file. Reading the mask means setting it: put straight back,
+    // before any other thread could create a file under the wrong one (none of ours does).
     const mode_t mask = umask(0);
     umask(mask);
     target->mode = 0666 & ~mask;

@@ -133,4 +133,26 @@ TEST_F(FileFaults, WriterFaultsFailAndKeepTheEarlierFile) {
   }
 }
 
+// A directory one may write into but not list cannot be opened for the sync; the save still
+// goes through, as it did before the directory was synced at all.
+TEST_F(FileFaults, WriterSavesIntoADirectoryItMayNotList) {
+  ASSERT_EQ(mkdir("unlisted", 0700), 0);
+  write_text("unlisted/earlier", "the earlier file\r\n");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("unlisted", NOBODY, NOBODY), 0);
+  }
+  ASSERT_EQ(chmod("unlisted", 0300), 0);
+  const std::string status = in_child(
+      [](FileFaults*, const char* path) {
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return 99;
+        return save_model_file_to(1, path) == -1 ? errno : 0;
+      },
+      "unlisted/earlier");
+  ASSERT_EQ(chmod("unlisted", 0700), 0);
+  EXPECT_EQ(status, "0");
+  EXPECT_EQ(read_text("unlisted/earlier").substr(0, 5), "Name:");
+  ASSERT_EQ(chdir("unlisted"), 0);
+  EXPECT_EQ(names_here(), "earlier ");
+}
+
 }  // namespace
