@@ -14,16 +14,20 @@ constexpr int MODEL_SAVE_NAME_SIZE = 13;     // bytes of a written file's name, 
 void load_model_file(const char* path);
 
 // Writes the model of number current_model to a file named from its name in the working
-// directory, through a temporary file renamed over the old one only when every write
-// succeeded. Silent.
+// directory, as save_model_file_to does. Silent.
 void save_model_file();
 
 // The same as save_model_file for any model, returning 0 when the file was written and
 // -1 when not; the name written to goes into file_name (13 bytes at least) when not null.
 int save_model_file_as(int model_number, char* file_name);
 
-// The same writer to path, whatever the model's name (through path + ".tmp"). Returns 0 when
-// the file was written, -1 when not (also for a path of 4090 characters or more).
+// The same writer to path, whatever the model's name. Where path is a symbolic link (a chain,
+// a dangling one), the file it leads to is written and the links stay. The model goes into a
+// new file of an unguessable name beside that file, takes the replaced file's permission bits
+// (a new file: 0666 less the umask), is synced, renamed over it, and the directory synced.
+// Returns 0 when the file was written; -1, errno set, when not: then the earlier file is as
+// it was and nothing is left beside it. A directory, device or FIFO at the end of path is
+// never replaced (-1); nor is a path or link of 4096 bytes or more followed.
 int save_model_file_to(int model_number, const char* path);
 
 // Makes the file name of a model name (at most 32 characters read): "_", up to 7 kept

@@ -1,7 +1,10 @@
-"""Faults while F2 saves: a read-only directory, a name that is a directory, a temporary name
-that is a directory, a full file system, a write that fails (/dev/full), a file size limit.
-Each time the earlier file stays byte for byte, nothing is left beside it, and the viewer goes
-on: once the fault is gone, F2 writes the model."""
+"""F2 where others have been: a link planted at the name the writer once took for its
+temporary file, the saved name a link (to a file, or dangling), a file of mode 600, a directory
+at the old temporary name. Each time F2 saves through, and nothing outside is touched.
+
+Faults while F2 saves: a read-only directory, a name that is a directory, a full file system,
+a file size limit. Each time the earlier file stays byte for byte, nothing is left beside it,
+and the viewer goes on: once the fault is gone, F2 writes the model."""
 
 import os
 import resource
@@ -13,6 +16,7 @@ from harness import Checks, Session, parse_args
 
 FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "e2e", "cube.txt")
 SAVED = "_Testcub.e"  # the file name the writer makes of "Test cube"
+BUILTIN_SAVED = "_SwiftCo.uri"  # the file name of built-in model 1, "Swift Courier"
 EARLIER = b"Name:the earlier file\r\npoint   1:1,2,3\r\n====\r\npolyg   1:RED,1\r\n"
 KEY_PAUSE = 0.6  # seconds for a key to be read and its command carried out
 
@@ -77,12 +81,6 @@ def name_is_a_directory(place):
     return "a name that is a directory", None, lambda: shutil.rmtree(place.earlier)
 
 
-def temporary_is_a_directory(place):
-    place.put_earlier()
-    os.mkdir(place.earlier + ".tmp")
-    return "a temporary name that is a directory", None, lambda: os.rmdir(place.earlier + ".tmp")
-
-
 def full_file_system(place):
     if not mount_tmpfs(place.directory, "64k"):
         return None
@@ -99,18 +97,6 @@ def full_file_system(place):
     return "a full file system", None, lambda: os.remove(os.path.join(place.directory, "filler"))
 
 
-def writes_fail(place):
-    place.put_earlier()
-    link = place.earlier + ".tmp"
-    os.symlink("/dev/full", link)  # every write: no space left on the device
-
-    def undo():
-        if os.path.lexists(link):
-            os.remove(link)
-
-    return "writes that fail (/dev/full)", None, undo
-
-
 def file_size_limit(place):
     place.put_earlier()
 
@@ -120,22 +106,134 @@ def file_size_limit(place):
     return "a file size limit of 100 bytes", limit, None
 
 
-FAULTS = [read_only_directory, name_is_a_directory, temporary_is_a_directory, full_file_system, writes_fail,
-          file_size_limit]
+FAULTS = [read_only_directory, name_is_a_directory, full_file_system, file_size_limit]
 
 
-def expected_file(s, checks, model):
-    """What F2 writes for the cube where nothing goes wrong."""
-    place = Place(s.workdir, "clean")
-    s.start(model, cwd=place.directory)
+# ---------------------------------------------------------------- what others left
+# Each gets the directory F2 saves into and one outside it, plants something and returns
+# (what, check); check(checks, written) looks at both after F2 saved built-in model 1.
+def read(path):
+    """The file's bytes, None where there is no file (a failed try must not end the run)."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def link_of(path):
+    return os.readlink(path) if os.path.islink(path) else None
+
+
+def planted_link_at_temporary(directory, outside):
+    victim = os.path.join(outside, "victim.txt")
+    with open(victim, "wb") as f:
+        f.write(b"victim")
+    planted = os.path.join(directory, BUILTIN_SAVED + ".tmp")
+    os.symlink(victim, planted)
+    saved = os.path.join(directory, BUILTIN_SAVED)
+
+    def check(checks, written):
+        checks.check(read(victim) == b"victim", "planted link: the file it names is untouched")
+        checks.check(link_of(planted) == victim, "planted link: it stays as it was")
+        checks.check(not os.path.islink(saved) and read(saved) == written,
+                     "planted link: the model is saved in a file of its own")
+
+    return "a link planted at the old temporary name", check
+
+
+def saved_name_a_link(directory, outside):
+    mine = os.path.join(outside, "mine.txt")
+    with open(mine, "wb") as f:
+        f.write(EARLIER)
+    link = os.path.join(directory, BUILTIN_SAVED)
+    os.symlink(mine, link)
+
+    def check(checks, written):
+        checks.check(link_of(link) == mine, "linked name: the link stays")
+        checks.check(read(mine) == written, "linked name: the file it names holds the model")
+
+    return "the saved name a link to a file elsewhere", check
+
+
+def saved_name_a_dangling_link(directory, outside):
+    new = os.path.join(outside, "new.txt")
+    link = os.path.join(directory, BUILTIN_SAVED)
+    os.symlink(new, link)
+
+    def check(checks, written):
+        checks.check(link_of(link) == new, "dangling link: the link stays")
+        checks.check(read(new) == written, "dangling link: the file it names is made")
+
+    return "the saved name a dangling link", check
+
+
+def mode_600(directory, outside):
+    saved = os.path.join(directory, BUILTIN_SAVED)
+    with open(saved, "wb") as f:
+        f.write(EARLIER)
+    os.chmod(saved, 0o600)
+
+    def check(checks, written):
+        mode = os.stat(saved).st_mode & 0o777 if os.path.exists(saved) else None
+        checks.check(mode == 0o600, "mode 600: kept (%s)" % (oct(mode) if mode is not None else "no file"))
+        checks.check(read(saved) == written, "mode 600: the file holds the model")
+
+    return "a saved file of mode 600", check
+
+
+def directory_at_temporary(directory, outside):
+    planted = os.path.join(directory, BUILTIN_SAVED + ".tmp")
+    os.mkdir(planted)
+    saved = os.path.join(directory, BUILTIN_SAVED)
+
+    def check(checks, written):
+        checks.check(os.path.isdir(planted), "planted directory: it stays")
+        checks.check(read(saved) == written, "planted directory: the model is saved")
+
+    return "a directory at the old temporary name", check
+
+
+PLANTED = [planted_link_at_temporary, saved_name_a_link, saved_name_a_dangling_link, mode_600,
+           directory_at_temporary]
+
+
+def expected_file(s, checks, args, saved, first_line):
+    """What F2 writes where nothing goes wrong, started with args."""
+    place = Place(s.workdir, "clean_" + saved)
+    s.start(*args, cwd=place.directory)
     checks.check(s.find_viewer_window() is not None, "the window opens")
     s.key("F2", delay=KEY_PAUSE)
     s.key("Escape")
     s.wait()
-    path = os.path.join(place.directory, SAVED)
+    path = os.path.join(place.directory, saved)
     data = open(path, "rb").read() if os.path.exists(path) else b""
-    checks.check(data.startswith(b"Name:Test cube\r\n"), "F2 writes the cube where nothing goes wrong")
+    checks.check(data.startswith(first_line), "F2 writes %s where nothing goes wrong" % saved)
     return data
+
+
+def run_planted(s, checks, plant, written):
+    directory = os.path.join(s.workdir, plant.__name__)
+    outside = directory + "_outside"
+    os.mkdir(directory)
+    os.mkdir(outside)
+    try:
+        what, check = plant(directory, outside)
+        names_before = set(listing(directory))
+        s.start(cwd=directory)
+        if s.find_viewer_window() is None:
+            checks.check(False, "%s: the window opens (%r)" % (what, s.output()))
+            return
+        s.key("F2", delay=KEY_PAUSE)
+        s.key("Escape")
+        checks.check(s.wait() == 0, "%s: Escape exits 0" % what)
+        check(checks, written)
+        left = sorted(set(listing(directory)) - names_before - {BUILTIN_SAVED})
+        checks.check(not left, "%s: nothing is left beside it (%s)" % (what, left))
+        left = sorted(set(listing(outside)) - {"victim.txt", "mine.txt", "new.txt"})
+        checks.check(not left, "%s: nothing is left outside (%s)" % (what, left))
+    finally:
+        s.stop_viewer()
 
 
 def run_fault(s, checks, fault, model, written):
@@ -180,9 +278,12 @@ def main():
     with Session(args.viewer, args.dat) as s:
         model = os.path.join(s.workdir, "cube.txt")
         shutil.copy(FIXTURE, model)
-        written = expected_file(s, checks, model)
+        written = expected_file(s, checks, [model], SAVED, b"Name:Test cube\r\n")
         for fault in FAULTS:
             run_fault(s, checks, fault, model, written)
+        builtin = expected_file(s, checks, [], BUILTIN_SAVED, b"Name:Swift Courier\r\n")
+        for plant in PLANTED:
+            run_planted(s, checks, plant, builtin)
     checks.finish()
 
 

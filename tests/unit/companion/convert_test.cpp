@@ -2,6 +2,8 @@
 // reader loads as the same model; placing, scaling, the point-1 trap and the limits.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // Required for: chmod(), lstat(), mkdir()
+#include <unistd.h>    // Required for: symlink(), readlink()
 
 #include <string>
 
@@ -125,6 +127,45 @@ TEST_F(Convert, OwnSyntaxBeyondThreeHundredPolygons) {
   EXPECT_EQ(result.status, 0) << result.err;
   viewer_reads(directory + "/out.txt");
   EXPECT_EQ(model_get(1)->polygon_count, 300);
+}
+
+// -o goes through the viewer's writer: a link planted at the name a save once used is never
+// followed, a link given as OUT keeps pointing at the file that now holds the model, and a
+// replaced file keeps its permission bits.
+TEST_F(Convert, OutputSavedSafely) {
+  const std::string in = "'" + fixture_path("companion/pyramid.txt") + "'";
+  ASSERT_EQ(run_companion("convert " + in + " -o plain.txt", directory).status, 0);
+  const std::string model = read_file(directory + "/plain.txt");
+  ASSERT_EQ(mkdir((directory + "/elsewhere").c_str(), 0755), 0);
+  const std::string victim = directory + "/elsewhere/victim.txt";
+  const std::string mine = directory + "/elsewhere/mine.txt";
+  write_file(victim, "victim\n");
+  write_file(mine, "mine\n");
+  ASSERT_EQ(symlink(victim.c_str(), (directory + "/planted.txt.tmp").c_str()), 0);
+  ASSERT_EQ(symlink(mine.c_str(), (directory + "/linked.txt").c_str()), 0);
+  write_file(directory + "/private.txt", "earlier\n");
+  ASSERT_EQ(chmod((directory + "/private.txt").c_str(), 0600), 0);
+
+  for (const char* out : {"planted.txt", "linked.txt", "private.txt"}) {
+    const RunResult result = run_companion("convert " + in + " -o " + out, directory);
+    EXPECT_EQ(result.status, 0) << out << ": " << result.err;
+  }
+  EXPECT_EQ(read_file(victim), "victim\n");
+  EXPECT_EQ(read_file(directory + "/planted.txt"), model);
+  char link[4096] = {};
+  ASSERT_GT(readlink((directory + "/linked.txt").c_str(), link, sizeof link - 1), 0);
+  EXPECT_EQ(std::string(link), mine);
+  EXPECT_EQ(read_file(mine), model);
+  struct stat status;
+  ASSERT_EQ(lstat((directory + "/private.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(read_file(directory + "/private.txt"), model);
+
+  // What cannot be replaced is refused with its cause, and left as it was.
+  const RunResult refused = run_companion("convert " + in + " -o elsewhere", directory);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("elsewhere: cannot write: Is a directory"), std::string::npos)
+      << refused.err;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The model file writer: file names, the exact lines, agreement with the reader, and saves
-// that fail without touching the file they would have replaced.
+// The model file writer: file names, the exact lines, agreement with the reader, saves that
+// fail without touching the file they would have replaced, and what a save does to the links,
+// planted names and permission bits it finds.
 
 #include <dirent.h>        // Required for: listing what a save left behind
 #include <sys/resource.h>  // Required for: setrlimit(), the file-size limit that makes a write fail
-#include <sys/stat.h>      // Required for: mkdir()
+#include <sys/stat.h>      // Required for: mkdir(), lstat(), chmod(), umask()
+#include <unistd.h>        // Required for: symlink(), readlink()
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -201,5 +204,196 @@ TEST_F(ModelWriterTest, AFailedSaveLeavesTheOldFileAsItWas) {
   EXPECT_EQ(save_model_file_as(1, nullptr), -1);
   EXPECT_EQ(directory_listing(), "_dir _keep ");
 }
+
+// ----------------------------------------------------------------------------------------
+// What a save finds where it writes
+// ----------------------------------------------------------------------------------------
+// One thing in the scratch directory: a link (to link), else a file (text, mode), else a
+// directory. A link starting "$" is absolute: "$" stands for the scratch directory.
+struct Entry {
+  const char* path;
+  const char* link;
+  const char* text;
+  int mode;
+};
+
+struct ReplaceCase {
+  const char* label;
+  std::vector<Entry> before;
+  const char* path;   // saved to
+  int umask;          // of the process while saving
+  int error;          // 0: the save succeeds; else the errno it fails with
+  const char* after;  // the scratch tree afterwards; "<model>" is the file the model makes
+};
+
+std::ostream& operator<<(std::ostream& os, const ReplaceCase& c) { return os << c.label; }
+
+class ModelWriterReplace : public ModelFileTest, public ::testing::WithParamInterface<ReplaceCase> {
+ protected:
+  // The tree below relative, sorted: "path -> link", "path/" or "path mode text", "; " apart.
+  std::string tree(const std::string& relative, const std::string& model) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(relative.empty() ? "." : relative.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+          names.push_back(relative + entry->d_name);
+      }
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) {
+      struct stat status;
+      lstat(name.c_str(), &status);
+      if (S_ISLNK(status.st_mode)) {
+        char link[4096] = {};
+        readlink(name.c_str(), link, sizeof link - 1);
+        std::string shown = link;
+        if (shown.compare(0, directory.size(), directory) == 0)
+          shown = "$" + shown.substr(directory.size());
+        text += name + " -> " + shown + "; ";
+      } else if (S_ISDIR(status.st_mode)) {
+        text += name + "/; " + tree(name + "/", model);
+      } else {
+        const std::string contents = read_text(name);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", (unsigned)(status.st_mode & 07777));
+        text += name + " " + mode + " " + (contents == model ? "<model>" : contents) + "; ";
+      }
+    }
+    return text;
+  }
+};
+
+const ReplaceCase REPLACE_CASES[] = {
+    {"NewFileTakesTheUmask", {}, "model", 027, 0, "model 640 <model>; "},
+    // Anyone who may write to the directory can plant the name the writer used to take.
+    {"PlantedLinkAtTheOldTemporaryName",
+     {{"elsewhere", nullptr, nullptr, 0},
+      {"elsewhere/victim", nullptr, "victim", 0600},
+      {"model", nullptr, "earlier", 0644},
+      {"model.tmp", "$/elsewhere/victim", nullptr, 0}},
+     "model",
+     022,
+     0,
+     "elsewhere/; elsewhere/victim 600 victim; model 644 <model>; model.tmp -> "
+     "$/elsewhere/victim; "},
+    {"PlantedDanglingLinkAtTheOldTemporaryName",
+     {{"elsewhere", nullptr, nullptr, 0}, {"model.tmp", "elsewhere/made", nullptr, 0}},
+     "model",
+     022,
+     0,
+     "elsewhere/; model 644 <model>; model.tmp -> elsewhere/made; "},
+    {"PlantedDirectoryAtTheOldTemporaryName",
+     {{"model", nullptr, "earlier", 0644}, {"model.tmp", nullptr, nullptr, 0}},
+     "model",
+     022,
+     0,
+     "model 644 <model>; model.tmp/; "},
+    // A link to replace: the file it names takes the model, with its own bits; the link stays.
+    {"LinkKeptItsFileReplaced",
+     {{"elsewhere", nullptr, nullptr, 0},
+      {"elsewhere/mine", nullptr, "mine", 0600},
+      {"model", "$/elsewhere/mine", nullptr, 0}},
+     "model",
+     022,
+     0,
+     "elsewhere/; elsewhere/mine 600 <model>; model -> $/elsewhere/mine; "},
+    {"DanglingLinkMakesItsFile",
+     {{"elsewhere", nullptr, nullptr, 0}, {"model", "elsewhere/new", nullptr, 0}},
+     "model",
+     022,
+     0,
+     "elsewhere/; elsewhere/new 644 <model>; model -> elsewhere/new; "},
+    // The second link's "mine" names a file beside that link, not in the working directory.
+    {"ChainOfLinksEachRelativeToItsDirectory",
+     {{"elsewhere", nullptr, nullptr, 0},
+      {"elsewhere/hop", "mine", nullptr, 0},
+      {"elsewhere/mine", nullptr, "mine", 0640},
+      {"model", "elsewhere/hop", nullptr, 0}},
+     "model",
+     022,
+     0,
+     "elsewhere/; elsewhere/hop -> mine; elsewhere/mine 640 <model>; model -> elsewhere/hop; "},
+    {"PathThroughALinkedDirectory",
+     {{"elsewhere", nullptr, nullptr, 0},
+      {"in", "elsewhere", nullptr, 0},
+      {"elsewhere/model", "../elsewhere/mine", nullptr, 0}},
+     "in/model",
+     022,
+     0,
+     "elsewhere/; elsewhere/mine 644 <model>; elsewhere/model -> ../elsewhere/mine; "
+     "in -> elsewhere; "},
+    // The replaced file's bits win over the umask; set-id bits are never carried over.
+    {"Mode600Kept", {{"model", nullptr, "earlier", 0600}}, "model", 022, 0, "model 600 <model>; "},
+    {"GroupWriteKeptThoughTheUmaskDropsIt",
+     {{"model", nullptr, "earlier", 0664}},
+     "model",
+     022,
+     0,
+     "model 664 <model>; "},
+    {"SetUserIdDropped",
+     {{"model", nullptr, "earlier", 04755}},
+     "model",
+     022,
+     0,
+     "model 755 <model>; "},
+    // Saves that cannot be made: nothing changes and nothing is left.
+    {"LinkLoop",
+     {{"model", "other", nullptr, 0}, {"other", "model", nullptr, 0}},
+     "model",
+     022,
+     ELOOP,
+     "model -> other; other -> model; "},
+    {"LinkToADevice",
+     {{"model", "/dev/null", nullptr, 0}},
+     "model",
+     022,
+     EINVAL,
+     "model -> /dev/null; "},
+    {"LinkToADirectory",
+     {{"elsewhere", nullptr, nullptr, 0}, {"model", "elsewhere", nullptr, 0}},
+     "model",
+     022,
+     EISDIR,
+     "elsewhere/; model -> elsewhere; "},
+    {"DanglingLinkIntoNoDirectory",
+     {{"model", "missing/new", nullptr, 0}},
+     "model",
+     022,
+     ENOENT,
+     "model -> missing/new; "},
+    {"PathEndingInASlash", {}, "model/", 022, EISDIR, ""},
+};
+
+TEST_P(ModelWriterReplace, LeavesTheTreeAsExpected) {
+  const ReplaceCase& c = GetParam();
+  ASSERT_EQ(save_model_file_to(5, "reference"), 0);
+  const std::string model = read_text("reference");
+  ASSERT_EQ(std::remove("reference"), 0);
+  for (const Entry& entry : c.before) {
+    if (entry.link) {
+      const std::string link =
+          entry.link[0] == '$' ? directory + (entry.link + 1) : std::string(entry.link);
+      ASSERT_EQ(symlink(link.c_str(), entry.path), 0) << entry.path;
+    } else if (entry.text) {
+      write_text(entry.path, entry.text);
+      ASSERT_EQ(chmod(entry.path, entry.mode), 0) << entry.path;
+    } else {
+      ASSERT_EQ(mkdir(entry.path, 0755), 0) << entry.path;
+    }
+  }
+  const mode_t saved_umask = umask(c.umask);
+  errno = 0;
+  const int status = save_model_file_to(5, c.path);
+  const int error = errno;
+  umask(saved_umask);
+  EXPECT_EQ(status, c.error ? -1 : 0);
+  EXPECT_EQ(status == 0 ? 0 : error, c.error) << std::strerror(error);
+  EXPECT_EQ(tree("", model), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelWriterReplace, ::testing::ValuesIn(REPLACE_CASES),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
