@@ -73,8 +73,7 @@ static const char* asc_numbered(const char* line, const char* word) {
   return *p == ':' ? p + 1 : nullptr;
 }
 
-// The colour a material name stands for; returns 0 (and white) when it names none.
-static int asc_material_colour(const std::string& name, ImportColour* colour) {
+int import_name_colour(const std::string& name, ImportColour* colour) {
   *colour = ImportColour{1, 1, 1};
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -150,7 +149,7 @@ static void asc_material(AscState* state, const char* rest) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
   while (!name.empty() && (name[0] == ' ' || name[0] == '\t')) name.erase(0, 1);
   ImportColour colour;
-  if (asc_material_colour(name, &colour)) {
+  if (import_name_colour(name, &colour)) {
     state->mesh->triangles.back().colour = colour;
     state->mesh->coloured = 1;
   }

@@ -134,6 +134,15 @@ static ImportMaterial import_material(const aiScene* scene, const aiMaterial* ma
     result.has_colour = 1;
     result.factor = import_linear(ImportColour{colour.r, colour.g, colour.b}, sniff->linear);
   }
+  // Trap: the library gives this grey to a material it could not find (an OBJ whose .mtl is
+  // missing) and to one that states no colour; the file said nothing, unless the material's
+  // name does ("Material49", "RED", as the viewer's own OBJ convention has it).
+  const bool library_grey = colour.r == 0.6f && colour.g == 0.6f && colour.b == 0.6f;
+  if (!result.has_colour || library_grey) {
+    ImportColour named;
+    result.has_colour = import_name_colour(name.C_Str(), &named);
+    result.factor = import_linear(named, 0);
+  }
   result.texture = import_material_texture(scene, material, directory, textures, &result.uv_channel);
   return result;
 }

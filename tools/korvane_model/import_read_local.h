@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>  // Required for: size_t
+#include <string>   // Required for: a material's name
 #include <vector>   // Required for: a decoded texture's texels
 
 #include "import.h"  // Required for: ImportMesh, ImportColour, ImportKind, ImportUp
@@ -65,6 +66,11 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
 // Reads a 3D Studio ASCII export of size bytes into mesh in its own frame (right-handed,
 // z up, front faces counter-clockwise). Returns 0 or -1 with why.
 int import_asc_read(const char* text, size_t size, ImportMesh* mesh, char* why);
+
+// The colour a material's name stands for: "r205g205b205a0", "Material49" (palette entry
+// 49), a colour name of the viewer ("RED") or colour words in it ("GRAYCEMENT"). Returns 1,
+// or 0 with white when the name says no colour.
+int import_name_colour(const std::string& name, ImportColour* colour);
 
 // A decoded texture: 8-bit RGBA rows, top row first.
 struct ImportTexture {

@@ -127,7 +127,9 @@ static int sniff_text(const unsigned char* bytes, size_t size) {
       obj_other++;
     i = end + 1;
   }
-  if (obj_vertices > 0 && (obj_faces > 0 || obj_other > 0)) return IMPORT_FORMAT_OBJ;
+  // A big OBJ may give nothing but vertices in its head.
+  if (obj_vertices > 0 && (obj_faces > 0 || obj_other > 0 || obj_vertices >= 3))
+    return IMPORT_FORMAT_OBJ;
   return IMPORT_FORMAT_UNKNOWN;
 }
 
@@ -202,7 +204,12 @@ int import_sniff_bytes(const unsigned char* bytes, size_t size, size_t total, co
       for (const char* c = dot + 1; *c; ++c)
         ending[k++] = (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
       ending[k] = '\0';
-      if (std::strcmp(ending, "asc") != 0 && Assimp::Importer().IsExtensionSupported(ending)) {
+      // An ending of a format the content would have shown is no evidence: the file is not
+      // what its name says.
+      bool known = std::strcmp(ending, "asc") == 0;
+      for (const ImportFormatInfo& info : import_formats)
+        if (info.ending[0] && std::strcmp(info.ending, ending) == 0) known = true;
+      if (!known && Assimp::Importer().IsExtensionSupported(ending)) {
         id = IMPORT_FORMAT_BY_ENDING;
         std::snprintf(sniff->ending, sizeof sniff->ending, "%s", ending);
         std::snprintf(format, IMPORT_FORMAT_SIZE, "%.15s (by the name's ending)", ending);
