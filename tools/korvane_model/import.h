@@ -93,12 +93,37 @@ void import_weld(ImportMesh* mesh);
 // is over (keeping its silhouette), gives each triangle its palette colour (shaded unless
 // options->flat), and joins neighbouring coplanar triangles of one colour into convex
 // polygons of up to 8 corners, into mesh->polygons. Points no polygon uses are dropped.
-// Returns 0, or -1 with why when nothing is left.
+// Returns 0, or -1 with why when nothing is left. The triangles are used up: on return the
+// polygons hold the shape, and mesh->triangles is empty.
 int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why);
 
 // The palette index of korvane.dat nearest to colour in CIELAB, among the entries a model
 // may use (not the background's black).
 int import_nearest_colour(ImportColour colour);
+
+// The stages of import_fit, apart so that a benchmark can time each one.
+
+// Drops the points no triangle uses, keeping the others in their order.
+void import_compact(ImportMesh* mesh);
+
+// Simplifies source into result: error-bounded towards at most target triangles, stopping
+// where the shape would move by more than error (a share of the model's size); a very large
+// source is first cut down by the sloppy simplifier. result's triangles take the source colour
+// of the surface they cover, and result holds only the points they use.
+void import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result);
+
+// The same by the sloppy simplifier alone, which reaches any target (it ignores topology), for
+// meshes the error-bounded one cannot bring down: many small parts, open seams.
+void import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result);
+
+// The palette index of each triangle of mesh into entries: the nearest entry of its source
+// colour, shaded by the baked light unless options->flat.
+void import_colour(const ImportMesh* mesh, const ImportOptions* options, std::vector<int>* entries);
+
+// Joins neighbouring triangles of one palette index (entries, one a triangle) and one plane
+// into convex polygons of up to MODEL_MAX_CORNERS corners, wound as the triangles are, into
+// mesh->polygons. Straight corners along a polygon's side are left out.
+void import_join(ImportMesh* mesh, const std::vector<int>& entries);
 
 // ----------------------------------------------------------------------------------------
 // Placing and handing over (import_place.cpp)
