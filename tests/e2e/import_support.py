@@ -137,3 +137,9 @@ def tetrahedron_glb():
     blob += b"\0" * (-len(blob) % 4)
     chunks = struct.pack("<I4s", len(text), b"JSON") + text + struct.pack("<I4s", len(blob), b"BIN\0") + blob
     return struct.pack("<4sII", b"glTF", 2, 12 + len(chunks)) + chunks
+
+
+def edit_model(s):
+    """Moves point 1 of the model on view three units along x: wireframe (the drawing that
+    applies point moves), the next point, three presses of F."""
+    s.key("w", "Prior", "f", "f", "f", delay=0.3)
