@@ -101,4 +101,3 @@ void reader_face_line(ModelReader* reader, const char* text) {
   }
   reader_polygons[reader->polygon_count++] = polygon;
 }
-

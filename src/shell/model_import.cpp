@@ -48,11 +48,11 @@ constexpr const char* IMPORT_OUT_NAME = "model.txt";
 // A model file of 298 points and 300 polygons of 8 corners is some 30 KiB; the import library
 // on a big source file needs a few hundred MiB and a few seconds.
 const ModelImportLimits model_import_limits = {
-    20,                                  // seconds of CPU
-    1 * IMPORT_MIB,                      // bytes of output
+    20,                                        // seconds of CPU
+    1 * IMPORT_MIB,                            // bytes of output
     IMPORT_SANITIZED ? 0 : 2048 * IMPORT_MIB,  // bytes of address space
-    1024 * IMPORT_MIB,                   // bytes resident
-    30000,                               // milliseconds in all
+    1024 * IMPORT_MIB,                         // bytes resident
+    30000,                                     // milliseconds in all
 };
 
 // ----------------------------------------------------------------------------------------
@@ -78,8 +78,8 @@ int model_import_find_program(const char* self_exe, const char* installed_dir, c
     }
   }
   if (installed_dir && installed_dir[0] != '\0') {
-    const int made = std::snprintf(candidate, sizeof candidate, "%s/%s", installed_dir,
-                                   MODEL_IMPORT_PROGRAM);
+    const int made =
+        std::snprintf(candidate, sizeof candidate, "%s/%s", installed_dir, MODEL_IMPORT_PROGRAM);
     if (made < (int)sizeof candidate && made < size && import_is_program(candidate)) {
       std::memcpy(out, candidate, (size_t)made + 1);
       return 0;
@@ -187,7 +187,8 @@ static int import_watch(pid_t pid, const ModelImportLimits* limits) {
     int status = 0;
     const pid_t ended = waitpid(pid, &status, WNOHANG);
     if (ended == pid) {
-      if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? MODEL_IMPORT_DONE : MODEL_IMPORT_FAILED;
+      if (WIFEXITED(status))
+        return WEXITSTATUS(status) == 0 ? MODEL_IMPORT_DONE : MODEL_IMPORT_FAILED;
       return MODEL_IMPORT_CRASHED;
     }
     if (ended < 0 && errno != EINTR) return MODEL_IMPORT_FAILED;

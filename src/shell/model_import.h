@@ -18,12 +18,12 @@ struct ModelImportLimits {
 
 // How a run ended.
 enum ModelImportRun {
-  MODEL_IMPORT_DONE = 0,     // exit status 0
-  MODEL_IMPORT_FAILED,       // another exit status (127: the program could not be started)
-  MODEL_IMPORT_CRASHED,      // ended by a signal, the CPU and file size limits' included
-  MODEL_IMPORT_TIMED_OUT,    // killed after wall_ms
-  MODEL_IMPORT_TOO_BIG,      // killed for its resident memory
-  MODEL_IMPORT_NOT_STARTED   // no child process could be made
+  MODEL_IMPORT_DONE = 0,    // exit status 0
+  MODEL_IMPORT_FAILED,      // another exit status (127: the program could not be started)
+  MODEL_IMPORT_CRASHED,     // ended by a signal, the CPU and file size limits' included
+  MODEL_IMPORT_TIMED_OUT,   // killed after wall_ms
+  MODEL_IMPORT_TOO_BIG,     // killed for its resident memory
+  MODEL_IMPORT_NOT_STARTED  // no child process could be made
 };
 
 // The argument vector of one import. argv points into file and the caller's strings.
@@ -53,8 +53,7 @@ int model_import_load(const char* path);
 // Finds the program: beside self_exe (the running viewer), else in installed_dir; either may
 // be null. Only a regular, executable file counts. Returns 0 with its path in out (size
 // bytes), or -1 with out empty.
-int model_import_find_program(const char* self_exe, const char* installed_dir, char* out,
-                              int size);
+int model_import_find_program(const char* self_exe, const char* installed_dir, char* out, int size);
 
 // Fills command with: program convert FILE -o out. A file name that begins with "-" becomes
 // "./-..." so that it cannot be taken for an option. Returns 0, or -1 for an empty or too
