@@ -6,12 +6,12 @@ constexpr int MODEL_FILE_LINE_READ = 249;    // characters taken by one read of 
 constexpr int MODEL_FILE_COLOUR_TOKEN = 11;  // characters of a colour token kept
 constexpr int MODEL_SAVE_NAME_SIZE = 13;     // bytes of a written file's name, the zero included
 
-// Reads path into model number 1. Silent; a file that cannot be opened, is not a regular file
-// (a directory, a FIFO, a device) or gives no model leaves model number 1 exactly as it was,
-// tables included. No polygon that names a point
-// the model lacks is accepted, and every colour is made a palette index (255 when outside
-// 0 to 255).
-void load_model_file(const char* path);
+// Reads path into model number 1. Silent; returns 0 when model number 1 now holds the file's
+// model, -1 when the file cannot be opened, is not a regular file (a directory, a FIFO, a
+// device) or gives no model, and then model number 1 is exactly as it was, tables included.
+// No polygon that names a point the model lacks is accepted, and every colour is made a
+// palette index (255 when outside 0 to 255).
+int load_model_file(const char* path);
 
 // Writes the model of number current_model to a file named from its name in the working
 // directory, as save_model_file_to does. Silent.

@@ -10,6 +10,7 @@
 
 #include "model/model.h"
 #include "model/model_file.h"
+#include "model/model_reader_local.h"
 
 // ----------------------------------------------------------------------------------------
 // Globals
@@ -20,44 +21,24 @@ void* model_file_diagnostic_context = nullptr;        // handed back to it untou
 // ----------------------------------------------------------------------------------------
 // Reader state
 // ----------------------------------------------------------------------------------------
-constexpr int READER_LINE_SIZE = 255;     // bytes of a line buffer; a read fills 249 of them
-constexpr int READER_NAME_FROM_PATH = 7;  // characters of the path that name a 3D Studio object
+ModelPoint reader_points[MODEL_LOADED_CAPACITY];
+ModelPolygon reader_polygons[MODEL_LOADED_CAPACITY];
 
-// What the data lines are read as. Any number not listed is reached only by the table-full
-// rule, and reads nothing.
-constexpr int READER_NO_MODEL = 0;
-constexpr int READER_POINTS = 1;
-constexpr int READER_POLYGONS = 2;
-constexpr int READER_VERTICES = 11;
-constexpr int READER_FACES = 12;
-
-// The model as it is read. A file that breaks off half way must not leave the points of one
-// model under the polygons of another in the record on view, so nothing reaches model number
-// 1 before the whole file has given a model.
-static ModelPoint reader_points[MODEL_LOADED_CAPACITY];
-static ModelPolygon reader_polygons[MODEL_LOADED_CAPACITY];
-
-struct ModelReader {
-  FILE* file;
-  const char* path;
-  char name[MODEL_NAME_SIZE];  // may fill all 32 bytes with no terminating zero
-  int point_count;             // entries of reader_points in use, the origin included
-  int polygon_count;
-  int state;
-  int line_number;       // the physical line the last read came from, from 1
-  int next_line_number;  // the physical line the next read starts in
-  int line_goes_on;      // the last read stopped at 249 characters inside a line
-};
-
-static void reader_note(int line_number, const char* why) {
+void reader_note(int line_number, const char* why) {
   if (model_file_diagnostic) model_file_diagnostic(model_file_diagnostic_context, line_number, why);
 }
 
 // One read of at most 249 characters, with its line end removed. Returns 0 at the end of the
 // file, leaving line empty. The pieces of a line longer than 249 characters are separate
 // lines to the rules, but they all carry the number of the physical line they came from.
-static int reader_read_line(ModelReader* reader, char* line) {
+int reader_read_line(ModelReader* reader, char* line) {
   line[0] = '\0';
+  if (reader->held) {
+    reader->held = 0;
+    std::memcpy(line, reader->held_line, READER_LINE_SIZE);
+    reader->line_number = reader->held_line_number;
+    return 1;
+  }
   if (!std::fgets(line, MODEL_FILE_LINE_READ + 1, reader->file)) return 0;
   reader->line_number = reader->next_line_number;
   size_t length = std::strlen(line);
@@ -176,86 +157,6 @@ static void reader_polygon_line(ModelReader* reader, const char* text) {
   reader_polygons[reader->polygon_count++] = polygon;
 }
 
-// Truncates towards zero; a value with no 32-bit integer (beyond the range, infinite, not a
-// number) would make the conversion undefined, so it is saturated (not a number gives 0).
-static int32_t reader_vertex_coordinate(float value, int* saturated) {
-  if (value != value) {
-    *saturated = 1;
-    return 0;
-  }
-  if (value >= 2147483648.0f) {
-    *saturated = 1;
-    return INT32_MAX;
-  }
-  if (value < -2147483648.0f) {
-    *saturated = 1;
-    return INT32_MIN;
-  }
-  return (int32_t)value;
-}
-
-static void reader_vertex_line(ModelReader* reader, const char* text) {
-  float x, y, z;
-  if (std::sscanf(text, "X: %f Y: %f Z: %f", &x, &y, &z) != 3) {
-    reader_note(reader->line_number, "vertex line does not read");
-    return;
-  }
-  if (reader->point_count >= MODEL_LOADED_CAPACITY) {
-    reader_note(reader->line_number, "point table full: vertex not stored");
-    return;
-  }
-  // Saturated, not refused: the faces count vertices by their place in the file.
-  int saturated = 0;
-  ModelPoint point;
-  point.x = reader_vertex_coordinate(x, &saturated);
-  point.y = reader_vertex_coordinate(y, &saturated);
-  point.z = reader_vertex_coordinate(z, &saturated);
-  if (saturated) reader_note(reader->line_number, "vertex coordinate outside 32 bits: saturated");
-  // Unlike a point line, a vertex at the origin is a real vertex: vertex 0 is point 1.
-  reader_points[reader->point_count++] = point;
-}
-
-// A face line and the line after it, which is its material line whatever it holds.
-static void reader_face_line(ModelReader* reader, const char* text) {
-  const int face_line_number = reader->line_number;
-  int a = 0, b = 0, c = 0;
-  const int read = std::sscanf(text, "A:%d B:%d C:%d ", &a, &b, &c);
-
-  // Nothing is cut off the material line: it is read as it stands.
-  char material[READER_LINE_SIZE];
-  const int material_read = reader_read_line(reader, material);
-  int colour = 255;
-  long long number = 0;  // wide, like the colour token's number
-  if (std::sscanf(material, "Material: \"Material%lld\"", &number) == 1) {
-    colour = colour_from_value(number);
-    if (colour != number) reader_note(reader->line_number, "colour outside 0 to 255: 255");
-  } else if (material_read) {
-    reader_note(reader->line_number, "line after a face line taken as its material line");
-  }
-
-  if (read != 3) {
-    reader_note(face_line_number, "face line does not read");
-    return;
-  }
-  // Vertex numbers count from 0, corners from 1; the sum is taken unsigned so no value of a
-  // can overflow it.
-  ModelPolygon polygon = {};
-  polygon.colour = colour;
-  polygon.corners[0] = (uint16_t)((unsigned)a + 1u);
-  polygon.corners[1] = (uint16_t)((unsigned)b + 1u);
-  polygon.corners[2] = (uint16_t)((unsigned)c + 1u);
-  if (polygon.corners[0] == 0) {
-    reader_note(face_line_number, "first corner 0 or missing: face not accepted");
-    return;
-  }
-  if (polygon.corners[1] == 0 || polygon.corners[2] == 0 ||
-      !reader_corners_name_points(&polygon, reader->point_count)) {
-    reader_note(face_line_number, "corner names no point: face not accepted");
-    return;
-  }
-  reader_polygons[reader->polygon_count++] = polygon;
-}
-
 // One line by the rules in their order: empty, "====", "Face list:" and comments, the two
 // header lines, and data lines read according to the state.
 static void reader_handle_line(ModelReader* reader, char* line) {
@@ -292,6 +193,9 @@ static void reader_handle_line(ModelReader* reader, char* line) {
     std::memset(reader->name, 0, sizeof reader->name);
     std::memcpy(reader->name, reader->path, strnlen(reader->path, READER_NAME_FROM_PATH));
     reader->state = READER_VERTICES;
+    // Each object numbers its vertices from 0. A vertex at the origin is stored like any
+    // other, so the points stored so far are exactly those before this object's vertex 0.
+    reader->object_base = reader->point_count - 1;
     return;
   }
 
@@ -342,11 +246,11 @@ static FILE* reader_open(const char* path) {
 // ----------------------------------------------------------------------------------------
 // Functions
 // ----------------------------------------------------------------------------------------
-void load_model_file(const char* path) {
+int load_model_file(const char* path) {
   Model* model = model_get(1);
-  if (!model || !path) return;
+  if (!model || !path) return -1;
   FILE* file = reader_open(path);
-  if (!file) return;
+  if (!file) return -1;
 
   ModelReader reader = {};
   reader.file = file;
@@ -384,5 +288,7 @@ void load_model_file(const char* path) {
                 sizeof(ModelPolygon) * (size_t)reader.polygon_count);
     model->point_count = reader.point_count;
     model->polygon_count = reader.polygon_count;
+    return 0;
   }
+  return -1;
 }

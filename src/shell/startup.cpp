@@ -17,6 +17,7 @@
 #include "draw/render.h"  // Required for: RENDER_MAX_POINTS
 #include "model/model_file.h"
 #include "scene/random.h"
+#include "shell/model_import.h"  // Required for: model_import_open
 #include "shell/present.h"
 #include "shell/viewer.h"
 
@@ -246,7 +247,7 @@ int korvane_main(int argc, char** argv) {
       return 1;
     }
     std::snprintf(model_file_name, sizeof model_file_name, "%s", argv[1]);
-    load_model_file(model_file_name);
+    model_import_open(model_file_name);
   }
 
   if (!allegro_running) {

@@ -11,6 +11,7 @@
 #include "model/model_file.h"
 #include "scene/scene.h"
 #include "scene/star_field.h"
+#include "shell/model_import.h"  // Required for: model_import_open, the F3 key
 #include "shell/palette_picker.h"
 #include "shell/present.h"
 #include "shell/startup.h"
@@ -142,7 +143,7 @@ int viewer_key(int scancode) {
       break;
     case KEY_F4: palette_mode = !palette_mode; break;
     case KEY_F3:
-      if (model_file_name[0] != 0) load_model_file(model_file_name);
+      if (model_file_name[0] != 0) model_import_open(model_file_name);
       break;
     default: break;
   }

@@ -1,13 +1,20 @@
 """Bad model files given to the real viewer, as a table: each time it starts (or refuses a name
 too long to keep, as it must), shows model 1 as it should both after start-up and after F3,
-does not crash, and exits 0 on Escape. Also a file that changes while F3 reads it."""
+does not crash, and exits 0 on Escape. Also a file that changes while F3 reads it.
+
+Then hostile files for the import, and imports that crash, spin, hang or blow up their memory
+(planted by a fake korvane_model beside a copy of the viewer): a model on view that was edited
+keeps its edits when F3 meets them, and the viewer goes on."""
 
 import os
 import random
+import shutil
+import struct
 import threading
 import time
 
 from harness import Checks, Session, parse_args
+from import_support import SQUARE_PYRAMID_OBJ, edit_model, parse_model, place, save_model, tetrahedron_glb, wait_import
 
 FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "e2e", "cube.txt")
 ARRIVAL = 4.0  # seconds: 31 frames of 90 ms, and room for a loaded machine
@@ -136,6 +143,40 @@ def make_dev_zero(workdir):
     return "/dev/zero"  # never ends
 
 
+# ---------------------------------------------------------------- hostile files for the import
+def truncated_glb():
+    """A binary glTF whose header claims more bytes than there are: its buffer breaks off."""
+    whole = tetrahedron_glb()
+    return whole[:len(whole) - 30]
+
+
+def huge_stl():
+    """A binary STL whose count claims 4,294,967,295 triangles, followed by two."""
+    triangle = struct.pack("<12fH", 0, 0, 1, 0, 0, 0, 10, 0, 0, 0, 10, 0, 0)
+    return b"binary STL".ljust(80, b" ") + struct.pack("<I", 0xFFFFFFFF) + triangle * 2
+
+
+def deep_collada():
+    """COLLADA with nodes nested 100,000 deep: a recursive parser runs out of stack."""
+    depth = 100000
+    return ('<?xml version="1.0"?>\n<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" '
+            'version="1.4.1"><library_visual_scenes><visual_scene id="s">' + "<node>" * depth
+            + "</node>" * depth + '</visual_scene></library_visual_scenes><scene>'
+            '<instance_visual_scene url="#s"/></scene></COLLADA>\n').encode()
+
+
+def make_truncated_glb(workdir):
+    return write(os.path.join(workdir, "truncated.glb"), truncated_glb())
+
+
+def make_huge_stl(workdir):
+    return write(os.path.join(workdir, "huge.stl"), huge_stl())
+
+
+def make_deep_collada(workdir):
+    return write(os.path.join(workdir, "deep.dae"), deep_collada())
+
+
 # (what, the file's maker, what model 1 is then: "builtin", "cube" or "refused")
 CASES = [
     ("a missing file", make_missing, "builtin"),
@@ -150,6 +191,32 @@ CASES = [
     ("a file name of 300 characters", make_name_300, "refused"),
     ("a FIFO nobody writes into", make_fifo, "builtin"),
     ("a device that never ends (/dev/zero)", make_dev_zero, "builtin"),
+    ("a truncated GLB", make_truncated_glb, "builtin"),
+    ("a binary STL claiming 4 billion triangles", make_huge_stl, "builtin"),
+    ("a COLLADA file nested 100,000 deep", make_deep_collada, "builtin"),
+]
+
+# Fake korvane_model programs, run as "korvane_model convert FILE -o OUT". Each first notes its
+# arguments in the file "ran" beside it.
+FAKE_START = '#!/bin/sh\necho "$@" >> "${0%/*}/ran"\n'
+CRASHES = "kill -SEGV $$\n"
+SPINS = "while :; do :; done\n"
+HANGS = "exec sleep 1000\n"
+GROWS = "exec python3 -c 'a = []\nwhile True: a.append(b\"x\" * (1 << 24))'\n"
+WRITES_NO_MODEL = "printf 'Name:x\\npoint 1:1,2,3\\n====\\npolyg 1:RED,1,2,9\\n' > \"$4\"\n"
+
+# (what, the file's name, what replaces the edited model's file, the fake program or None for
+# the real korvane_model beside the viewer)
+EDIT_CASES = [
+    ("a truncated GLB", "in.glb", truncated_glb(), None),
+    ("a binary STL claiming 4 billion triangles", "in.stl", huge_stl(), None),
+    ("a COLLADA file nested 100,000 deep", "in.dae", deep_collada(), None),
+    ("an import that crashes", "in.obj", SQUARE_PYRAMID_OBJ.encode(), CRASHES),
+    ("an import that runs out of CPU time", "in.obj", SQUARE_PYRAMID_OBJ.encode(), SPINS),
+    ("an import that hangs", "in.obj", SQUARE_PYRAMID_OBJ.encode(), HANGS),
+    ("an import that blows up its memory", "in.obj", SQUARE_PYRAMID_OBJ.encode(), GROWS),
+    ("an import that ends well with a file that gives no model", "in.obj", SQUARE_PYRAMID_OBJ.encode(),
+     WRITES_NO_MODEL),
 ]
 
 
@@ -228,6 +295,47 @@ def file_changing_under_f3(s, checks, references):
     checks.check(s.wait() == 0, "%s: Escape exits 0" % what)
 
 
+def edited_model_keeps_its_edits(s, checks, what, name, hostile, program):
+    """The cube read from name and edited; the file replaced by a hostile one; F3; F2 writes
+    the edited cube."""
+    directory = place(s.workdir, "edit_%d" % len(os.listdir(s.workdir)))
+    path = write(os.path.join(directory, name), cube())
+    viewer = s.viewer
+    if program:
+        # A copy of the viewer finds the fake beside it; korvane.dat goes along. They stand
+        # apart from the directory F2 writes into, which save_model empties.
+        programs = place(s.workdir, os.path.basename(directory) + "_bin")
+        s.viewer = os.path.join(programs, "korvane_show")
+        shutil.copy(viewer, s.viewer)
+        shutil.copy(s.dat, os.path.join(programs, "korvane.dat"))
+        fake = write(os.path.join(programs, "korvane_model"), (FAKE_START + program).encode())
+        os.chmod(fake, 0o755)
+    try:
+        s.start(path, cwd=directory)
+        if not checks_window(s, checks, what):
+            return
+        edit_model(s)
+        edited = save_model(s, directory)
+        points = parse_model(edited)[0]
+        checks.check(points[:1] == [(-47, -50, -50)], "%s: the cube on view is edited (%s)" % (what, points[:1]))
+        write(path, hostile)
+        started = time.time()
+        s.key("F3")
+        checks.check(wait_import(s), "%s: the import on F3 ends (%.1f s)" % (what, time.time() - started))
+        checks.check(s.proc.poll() is None, "%s: the viewer goes on" % what)
+        if program:
+            ran = os.path.join(os.path.dirname(s.viewer), "ran")
+            arguments = open(ran).read().split() if os.path.exists(ran) else []
+            checks.check(arguments[:2] == ["convert", path] and arguments[2:3] == ["-o"] and len(arguments) == 4,
+                         "%s: the fake korvane_model ran as convert FILE -o OUT (%s)" % (what, arguments))
+        checks.check(save_model(s, directory) == edited, "%s: F2 writes the edited cube" % what)
+        s.key("Escape")
+        checks.check(s.wait() == 0, "%s: Escape exits 0" % what)
+    finally:
+        s.viewer = viewer
+        s.stop_viewer()
+
+
 def main():
     args = parse_args()
     checks = Checks()
@@ -252,6 +360,8 @@ def main():
             if os.path.exists(big):
                 os.remove(big)
         file_changing_under_f3(s, checks, references)
+        for what, name, hostile, program in EDIT_CASES:
+            edited_model_keeps_its_edits(s, checks, what, name, hostile, program)
     checks.finish()
 
 

@@ -53,10 +53,17 @@ const CheckCase kCheckCases[] = {
      "a.txt:6: error: line longer than 249 characters: the rest is read as a line"},
     {"TableFull", "a.txt", "Name:big\n" + points(299) + "====\npolyg 1:RED,1,2,3\n", 1,
      "a.txt:301: error: point table full: \"====\" ignored"},
-    {"NextFaceTakenAsMaterial", "a.asc",
+    {"FaceAfterFaceIsAFace", "a.asc",
      "Named object: \"t\"\n" + kVertices +
          "Face list:\nFace 0: A:0 B:1 C:2\nFace 1: A:0 B:2 C:1\nMaterial:\"Material49\"\n",
-     1, "a.asc:7: error: line after a face line taken as its material line"},
+     0, "a.asc: the viewer loads \"a.asc\": 3 points, 2 polygons; 0 errors, 0 warnings, 0 notes"},
+    {"SmoothingLineIsANote", "a.asc",
+     "Named object: \"t\"\n" + kVertices +
+         "Face list:\nFace 0: A:0 B:1 C:2\nMaterial:\"Material49\"\nSmoothing:  1\n",
+     0, "a.asc:8: note: face line does not read"},
+    {"MaterialWithoutNumber", "a.asc",
+     "Named object: \"t\"\n" + kVertices + "Face list:\nFace 0: A:0 B:1 C:2\nMaterial:\"Steel\"\n",
+     0, "a.asc:7: warning: material line without a colour number: colour 255"},
     {"ExportHeadingsAreNotes", "a.asc",
      "Ambient light color: Red=0.3\nNamed object: \"t\"\n" + kMesh + kVertices +
          "Face list:\nFace 0: A:0 B:1 C:2\nMaterial:\"Material49\"\n",

@@ -96,10 +96,19 @@ const ReaderCase READER_CASES[] = {
      "Material:\"Material49\"\nFace 1:    A:2 B:1 C:0 AB:1 BC:1 CA:1\n"
      "Material: \"Material300\"\nFace 2:    A:0 B:0 C:0\nMaterial:\"Material4294967345\"\n",
      "cube.as|0,0,0;1,-2,36;0,7,100|49:1,2,3;255:3,2,1;255:1,1,1"},
-    {"the line after a face is its material line, even when it is the next face",
-     THREE_VERTICES "Face 0: A:0 B:1 C:2\n\nFace 1: A:2 B:1 C:0\nFace 2: A:1 B:0 C:2\n"
-                    "Material:\"Material39\"\n\nFace 3: A:1 B:2 C:0\nMaterial:\"Material2\"\n",
-     THREE_VERTICES_READ "255:1,2,3;255:3,2,1;2:2,3,1"},
+    {"a face after a face is a face; any line but a material line keeps its own rules",
+     THREE_VERTICES "Face 0: A:0 B:1 C:2\n\nMaterial:\"Material7\"\nFace 1: A:2 B:1 C:0\n"
+                    "Face 2: A:1 B:0 C:2\nMaterial:\"Material39\"\n\nFace 3: A:1 B:2 C:0\n"
+                    "Material:\"Material2\"\n",
+     THREE_VERTICES_READ "255:1,2,3;255:3,2,1;39:2,1,3;2:2,3,1"},
+    {"a \"Smoothing:\" line after the material line is a data line that does not read",
+     THREE_VERTICES "Face 0: A:0 B:1 C:2\nMaterial:\"Material49\"\nSmoothing:  1\n"
+                    "Face 1: A:2 B:1 C:0\nMaterial:\"Material28\"\nSmoothing:  1, 2\n",
+     THREE_VERTICES_READ "49:1,2,3;28:3,2,1"},
+    {"a material line after a face line that does not read is no one's; \"Steel\" gives 255",
+     THREE_VERTICES "Face 0: A:0 B:1\nMaterial:\"Material4\"\nFace 1: A:0 B:1 C:2\n"
+                    "Material:\"Steel\"\nFace 2: A:2 B:1 C:0\nMaterials: \"Material5\"\n",
+     THREE_VERTICES_READ "255:1,2,3;255:3,2,1"},
     {"a face that names no vertex is refused",
      THREE_VERTICES "Face 0: A:0 B:1 C:3\nMaterial:\"Material1\"\nFace 1: A:-1 B:0 C:1\n"
                     "Material:\"Material1\"\nFace 2: A:0 B:-1 C:1\nMaterial:\"Material1\"\n"
@@ -111,11 +120,17 @@ const ReaderCase READER_CASES[] = {
      "Vertex 1: X: inf Y: 2147483520 Z: -2147483648\nFace list:\nFace 0: A:0 B:1 C:1\n"
      "Material:\"Material1\"\n",
      "cube.as|2147483647,-2147483648,0;2147483647,2147483520,-2147483648|1:1,2,2"},
-    {"a second object's vertices follow the first's; its faces still count from vertex 0",
-     "Named object: a\nVertex 0: X: 1 Y: 0 Z: 0\nFace list:\nFace 0: A:0 B:0 C:0\n"
-     "Material:\"Material2\"\nNamed object: b\nVertex 0: X: 2 Y: 0 Z: 0\nFace list:\n"
-     "Face 0: A:1 B:0 C:1\nMaterial:\"Material4\"\n",
-     "cube.as|1,0,0;2,0,0|2:1,1,1;4:2,1,2"},
+    {"two objects: each names its own vertices from 0, the origin kept, no other's points",
+     "Named object: a\nVertex 0: X: 0 Y: 0 Z: 0\nFace list:\nFace 0: A:0 B:0 C:0\n"
+     "Material:\"Material2\"\nNamed object: b\nVertex 0: X: 0 Y: 0 Z: 0\n"
+     "Vertex 1: X: 3 Y: 0 Z: 0\nFace list:\nFace 0: A:1 B:0 C:1\nMaterial:\"Material4\"\n"
+     "Face 1: A:2 B:0 C:1\nFace 2: A:0 B:-1 C:1\nFace 3: A:-1 B:0 C:1\nFace 4: A:1 B:1 C:0\n"
+     "Material:\"Material5\"\n",
+     "cube.as|0,0,0;0,0,0;3,0,0|2:1,1,1;4:3,2,3;5:3,3,2"},
+    {"an object after a model in the own syntax counts the points that model stored",
+     "Name:t\npoint 1:0,0,0\npoint 2:5,5,5\n====\npolyg 1:RED,1\nNamed object: b\n"
+     "Vertex 0: X: 1 Y: 1 Z: 1\nFace list:\nFace 0: A:0 B:0 C:0\n",
+     "cube.as|5,5,5;1,1,1|49:1;255:2,2,2"},
     {"3D Studio without a face list gives no model",
      "Named object: a\nVertex 0: X: 1 Y: 0 Z: 0\nFace 0: A:0 B:0 C:0\nMaterial:\"Material2\"\n",
      nullptr},
@@ -244,6 +259,19 @@ TEST_F(ModelReaderTest, FillsThePointAndPolygonTablesToTheirLimit) {
   load_model_file("m.txt");
   EXPECT_EQ(model->point_count, 299);
   EXPECT_EQ(model->polygon_count, 1);
+
+  // Two objects: the second's faces lie on its own points up to the last the table holds;
+  // when its vertices overflow the table, its face list is never reached.
+  for (int second : {98, 99}) {
+    SCOPED_TRACE(second);
+    restore_model_1();
+    write_text("m.txt", vertex_and_face_lines(200) + vertex_and_face_lines(second) +
+                            "Face 1: A:0 B:" + std::to_string(second - 1) + " C:1\n");
+    load_model_file("m.txt");
+    EXPECT_EQ(model->point_count, 1 + 200 + second);
+    const std::string polygons = describe_model(model).substr(describe_model(model).rfind('|'));
+    EXPECT_EQ(polygons, second == 98 ? "|1:1,2,3;1:201,202,203;255:201,298,202" : "|1:1,2,3");
+  }
 }
 
 // One read takes 249 characters: a 300-character line is a line of 249 and one of 51.
@@ -293,13 +321,15 @@ TEST_F(ModelReaderTest, ReportsEveryLineItIgnoresOrChanges) {
              "Face list:\n"                   // 21
              "Face 0: A:0 B:1 C:9\n"          // 22
              "Material:\"Material999\"\n"     // 23
-             "Face 1: A:0 B:1 C:2\n"          // 24
+             "Face 1: A:0 B:0 C:0\n"          // 24
              "Smoothing: 1\n"                 // 25
              "Face 2: A:0 B:1\n"              // 26
-             "Material:\"Material1\"\n");     // 27
+             "Material:\"Material1\"\n"       // 27
+             "Face 3: A:0 B:0 C:0\n"          // 28
+             "Material:\"Steel\"\n");         // 29
   load_model_file("broken.txt");
   EXPECT_EQ(describe_model(model_get(1)),
-            "broken.|1,2,3;4,5,6;2147483647,0,0|255:1,2;255:1,2;49:1;255:1;255:1,2,3");
+            "broken.|1,2,3;4,5,6;2147483647,0,0|255:1,2;255:1,2;49:1;255:1;255:3,3,3;255:3,3,3");
   EXPECT_EQ(notes,
             (std::vector<Note>{{1, "no header line yet: data line ignored"},
                                {2, "\"====\" outside a point list: ignored"},
@@ -317,8 +347,10 @@ TEST_F(ModelReaderTest, ReportsEveryLineItIgnoresOrChanges) {
                                {20, "vertex line does not read"},
                                {23, "colour outside 0 to 255: 255"},
                                {22, "corner names no point: face not accepted"},
-                               {25, "line after a face line taken as its material line"},
-                               {26, "face line does not read"}}));
+                               {25, "face line does not read"},
+                               {26, "face line does not read"},
+                               {27, "face line does not read"},
+                               {29, "material line without a colour number: colour 255"}}));
 }
 
 }  // namespace
