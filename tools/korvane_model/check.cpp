@@ -120,8 +120,7 @@ static int check_severity(const CheckFinding& f, int loaded, int export_file) {
     return std::strstr(f.text, "X:") || std::strstr(f.text, "A:") ? CHECK_ERROR : CHECK_NOTE;
   if (check_starts(why, "face line does not read"))
     return std::strstr(f.text, "A:") ? CHECK_ERROR : CHECK_NOTE;
-  if (check_starts(why, "line after a face line taken as its material line"))
-    return std::strstr(f.text, "A:") ? CHECK_ERROR : CHECK_WARNING;
+  if (check_starts(why, "material line without a colour number")) return CHECK_WARNING;
   if (check_starts(why, "first point at the origin")) return CHECK_NOTE;
   return CHECK_ERROR;
 }

@@ -20,6 +20,8 @@ char companion_format[IMPORT_FORMAT_SIZE] = "";
 int companion_imported = 0;
 int companion_source_points = 0;
 int companion_source_triangles = 0;
+int companion_kept_points = 0;
+int companion_kept_triangles = 0;
 char companion_why[IMPORT_WHY_SIZE] = "";
 
 // ----------------------------------------------------------------------------------------
@@ -126,10 +128,16 @@ int companion_import(const char* path, const CompanionImport* request) {
 
 int companion_import_mesh(ImportMesh* mesh, const CompanionImport* request) {
   std::snprintf(companion_format, sizeof companion_format, "%s", mesh->format);
-  companion_source_points = mesh->source_points;
   companion_source_triangles = mesh->source_triangles;
+  // Points are counted once welded: formats that list a face's corners apart (STL, and the
+  // library's own output of many others) would otherwise count each point several times.
   import_weld(mesh);
-  if (request->truncate) import_truncate(mesh);
+  companion_source_points = (int)mesh->points.size();
+  if (request->truncate) {
+    import_truncate(mesh);
+    companion_kept_points = (int)mesh->points.size();
+    companion_kept_triangles = (int)mesh->triangles.size();
+  }
   Model scratch = {};
   scratch.points = companion_import_points;
   scratch.polygons = companion_import_polygons;

@@ -66,7 +66,8 @@ struct CompanionImport {
 // viewer's reader) made the model, the counts as read and why there is no model.
 extern char companion_format[IMPORT_FORMAT_SIZE];
 extern int companion_imported;
-extern int companion_source_points, companion_source_triangles;
+extern int companion_source_points, companion_source_triangles;  // distinct points, triangles
+extern int companion_kept_points, companion_kept_triangles;      // what --truncate's cut kept
 extern char companion_why[IMPORT_WHY_SIZE];
 
 // The import's defaults: the format's own up axis, shaded, centred and fitted to 200 units.

@@ -212,7 +212,7 @@ static int convert_import(const ConvertRequest* request) {
       (companion_source_points > IMPORT_MAX_POINTS ||
        companion_source_triangles > IMPORT_MAX_POLYGONS)) {
     companion_message("%s: kept the first %d of %d points and %d of %d triangles", request->in,
-                      model->point_count - 1, companion_source_points, model->polygon_count,
+                      companion_kept_points, companion_source_points, companion_kept_triangles,
                       companion_source_triangles);
   } else if (companion_source_points > IMPORT_MAX_POINTS ||
              companion_source_triangles > IMPORT_MAX_POLYGONS) {

@@ -31,7 +31,7 @@ struct ImportFormatInfo {
 // Blender, X and LightWave are taken as the library hands them (y up), untried.
 static const ImportFormatInfo import_formats[IMPORT_FORMAT_COUNT] = {
     {"unknown", "", IMPORT_UP_Y, 0, 0},
-    {"korvane model", "", IMPORT_UP_Y, 0, 0},
+    {"the viewer's own syntax", "", IMPORT_UP_Y, 0, 0},
     {"3D Studio ASCII export", "asc", IMPORT_UP_Z, 0, 0},
     {"Wavefront OBJ", "obj", IMPORT_UP_Y, 0, 0},
     {"STL ASCII", "stl", IMPORT_UP_Z, 0, 0},
@@ -79,6 +79,13 @@ static bool sniff_starts(const unsigned char* bytes, size_t size, const char* te
   return size >= n && std::memcmp(bytes, text, n) == 0;
 }
 
+// The headers in any case: a file whose "Named Object:" the viewer does not know is still
+// meant as that syntax, and check's hint for the spelling is worth more than "no syntax".
+static bool sniff_starts_any_case(const unsigned char* bytes, size_t size, const char* text,
+                                  size_t n) {
+  return size >= n && strncasecmp((const char*)bytes, text, n) == 0;
+}
+
 static bool sniff_contains(const unsigned char* bytes, size_t size, const char* text) {
   const size_t n = std::strlen(text);
   for (size_t i = 0; i + n <= size; ++i)
@@ -114,8 +121,8 @@ static int sniff_text(const unsigned char* bytes, size_t size) {
     while (end < size && bytes[end] != '\n') end++;
     const unsigned char* line = bytes + i;
     const size_t n = end - i;
-    if (sniff_starts(line, n, "Name:", 5)) return IMPORT_FORMAT_OWN;
-    if (sniff_starts(line, n, "Named object:", 13)) return IMPORT_FORMAT_ASC;
+    if (sniff_starts_any_case(line, n, "Name:", 5)) return IMPORT_FORMAT_OWN;
+    if (sniff_starts_any_case(line, n, "Named object:", 13)) return IMPORT_FORMAT_ASC;
     size_t k = 0;
     while (k < n && (line[k] == ' ' || line[k] == '\t')) k++;
     const unsigned char* word = line + k;

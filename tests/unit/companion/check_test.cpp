@@ -99,9 +99,15 @@ const CheckCase kCheckCases[] = {
      "Name:t\npoint 1:0,0,1\npoint 2:100,0,0\npoint 3:100,100,30\n"
      "point 4:0,100,0\n====\npolyg 1:RED,1,2,3,4\n",
      0, "a.txt: warning: polygon 1: not flat: corner 3 (point 3) lies 7.6 units off its plane"},
-    // The OBJ reader's findings.
-    {"ObjCornerNamesNoVertex", "a.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 4\n", 1,
-     "a.obj:5: error: face corner \"4\" names no vertex read so far: face not taken"},
+    // Files of other programs: the format by content, whatever the name, the counts before and
+    // after the import; a file that nothing reads in one line, not a finding a line.
+    {"ImportedCounts", "a.txt", "o t\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\n"
+     "f 1 4 3\nf 2 3 4\n", 0,
+     "a.txt: the viewer imports \"t\" of 4 points and 4 triangles as 4 points, 4 polygons; "
+     "0 errors, 0 warnings, 0 notes"},
+    {"FormatNamed", "a.txt", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 0, "a.txt: Wavefront OBJ"},
+    {"PictureNotAModel", "a.obj", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(500, 'x'), 1,
+     "a.obj: a PNG image, not a model"},
     // Verdicts.
     {"VerdictOfAModel", "a.txt", kTriangle + "polyg 1:RED,1,2,3\n", 0,
      "a.txt: the viewer loads \"t\": 3 points, 1 polygon; 0 errors, 0 warnings, 0 notes"},

@@ -91,6 +91,7 @@ TEST_F(Info, TellsCountsBoxCornersColoursAndUnusedPoints) {
   const RunResult result = run_companion("info kite.txt", directory);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
+            "format:    the viewer's own syntax\n"
             "name:      \"Kite\"\n"
             "points:    5, the origin not counted\n"
             "polygons:  3: 1 of 2 corners, 1 of 3 corners, 1 of 4 corners\n"

@@ -13,7 +13,6 @@
 
 #include "headless.h"
 #include "model/model_file.h"
-#include "obj_reader.h"
 
 static ModelPoint saved_points[MODEL_LOADED_CAPACITY];
 static ModelPolygon saved_polygons[MODEL_LOADED_CAPACITY];
@@ -87,5 +86,4 @@ void CompanionTest::TearDown() {
   std::memcpy(points, saved_points, sizeof saved_points);
   std::memcpy(polygons, saved_polygons, sizeof saved_polygons);
   model_file_diagnostic = nullptr;
-  obj_diagnostic = nullptr;
 }

@@ -1,16 +1,17 @@
-// korvane_model convert: from 3D Studio, OBJ and the own syntax into a file that the viewer's
-// reader loads as the same model; placing, scaling, the point-1 trap and the limits.
+// korvane_model convert: from the own syntax, 3D Studio and other programs' files into a file
+// that the viewer's reader loads as the same model; turning, placing, scaling, the point-1 trap
+// and the limits.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // Required for: chmod(), lstat(), mkdir()
 #include <unistd.h>    // Required for: symlink(), readlink()
 
+#include <cmath>  // Required for: std::sin, std::cos in the generated mesh
 #include <string>
 
 #include "companion_test_support.h"
 #include "headless.h"
 #include "model/model_file.h"
-#include "obj_reader.h"
 
 namespace {
 
@@ -25,21 +26,24 @@ class Convert : public CompanionTest {
   }
 };
 
-TEST_F(Convert, ThreeDStudioLoadsAsTheSameModel) {
+// A 3D Studio export is z-up and right-handed: turned upright into the viewer's frame (x to the
+// left of the model's own view, so that the viewer's first frame shows it as its maker did), the
+// winding reversed with the mirror of the turn, "MaterialNN" the palette entry NN.
+TEST_F(Convert, ThreeDStudioTurnedUpright) {
   const std::string in = fixture_path("companion/pyramid.asc");
-  const RunResult result = run_companion("convert '" + in + "' -o out.txt", directory);
+  const RunResult result =
+      run_companion("convert '" + in + "' -o out.txt --no-centre --scale 1 --flat", directory);
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(viewer_reads(directory + "/out.txt"), viewer_reads(in));
+  EXPECT_EQ(viewer_reads(directory + "/out.txt"),
+            "pyramid|7,36,0;-21,0,0;7,-12,14;7,-12,-14;|1:1,2,3;28:1,4,2;71:1,3,4;49:2,4,3;");
 }
 
-TEST_F(Convert, ObjLoadsAsTheModelTheObjReaderGives) {
+TEST_F(Convert, ObjImportedWithinTheLimits) {
   const std::string in = fixture_path("companion/prism.obj");
   const RunResult result = run_companion("convert '" + in + "' -o out.txt", directory);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "out.txt: \"Prism\": 20 points, 14 polygons\n");
-  ASSERT_EQ(obj_read_file(in.c_str(), 0, model_get(1)), OBJ_OK);
-  const std::string expected = describe_model(model_get(1));
-  EXPECT_EQ(viewer_reads(directory + "/out.txt"), expected);
+  EXPECT_NE(viewer_reads(directory + "/out.txt"), "<no model>");
 }
 
 struct PlaceCase {
@@ -54,23 +58,39 @@ struct PlaceCase {
 
 std::ostream& operator<<(std::ostream& os, const PlaceCase& c) { return os << c.label; }
 
-std::string vertices(int count) {
-  std::string text;
-  for (int i = 1; i <= count; i++)
-    text += "v " + std::to_string(i) + " 0 " + std::to_string(i % 7) + "\n";
-  return text;
-}
-
 const std::string kUnitTriangle = "o tri\nv 0.25 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 const std::string kPyramid =
     "Name:Pyramid\npoint 1:-7,0,36\npoint 2:-7,-14,-12\n"
     "point 3:-7,14,-12\npoint 4:21,0,0\n====\n"
     "polyg 1:RED,4,2,3\npolyg 2:DARK_RED,1,4,3\n";
 
+// A bumpy grid of 1681 points and 3200 triangles, far beyond the limits.
+std::string bumpy_grid() {
+  std::string text;
+  for (int i = 0; i <= 40; i++)
+    for (int j = 0; j <= 40; j++)
+      text += "v " + std::to_string(i) + " " + std::to_string(j) + " " +
+              std::to_string(3 * std::sin(i / 4.0) * std::cos(j / 5.0)) + "\n";
+  for (int i = 0; i < 40; i++)
+    for (int j = 0; j < 40; j++) {
+      const int a = i * 41 + j + 1, b = a + 1, c = a + 41, d = c + 1;
+      text += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + "\n";
+      text += "f " + std::to_string(a) + " " + std::to_string(d) + " " + std::to_string(c) + "\n";
+    }
+  return text;
+}
+
 const PlaceCase kPlaceCases[] = {
-    // Scaling happens on the exact coordinates, before they are cut to whole numbers.
-    {"ObjScaledBeforeTruncation", "t.obj", kUnitTriangle, "--scale 10", 0,
+    // Scaling happens on the exact coordinates, before they are cut to whole numbers; a y-up
+    // file's x is turned to the model's left.
+    {"ObjScaledBeforeTruncation", "t.obj", kUnitTriangle, "--scale 10 --no-centre --flat", 0,
+     "tri|-2,0,0;0,10,0;-10,0,0;|255:1,2,3;", "spans 10 units, a speck"},
+    {"MirrorKeepsX", "t.obj", kUnitTriangle, "--scale 10 --no-centre --flat --mirror", 0,
      "tri|2,0,0;10,0,0;0,10,0;|255:1,2,3;", nullptr},
+    {"UpAxisGiven", "t.obj", kUnitTriangle, "--scale 10 --no-centre --flat --up z", 0,
+     "tri|-2,0,0;0,0,-10;-10,0,0;|255:1,2,3;", nullptr},
+    {"ImportCentredAndFittedByDefault", "t.obj", kUnitTriangle, "--flat", 0,
+     "tri|50,-100,0;100,100,0;-100,-100,0;|255:1,2,3;", nullptr},
     {"FitMakesTheLargestExtentN", "t.txt", kPyramid, "--fit 96", 0,
      "Pyramid|-14,0,72;-14,-28,-24;-14,28,-24;42,0,0;|49:4,2,3;28:1,4,3;", nullptr},
     {"CentreMovesTheBoxMiddleToTheOrigin", "t.txt", kPyramid, "--centre", 0,
@@ -78,21 +98,31 @@ const PlaceCase kPlaceCases[] = {
     {"NameGiven", "t.txt", kPyramid, "--name 'Spark Drone'", 0,
      "Spark Drone|-7,0,36;-7,-14,-12;-7,14,-12;21,0,0;|49:4,2,3;28:1,4,3;", nullptr},
     // The reader would take a first point at the origin for the origin and drop it.
-    {"PointOneAtTheOriginChangesPlaces", "t.obj", "v 0 0 0\nv 5 0 0\nv 0 5 0\nf 1 2 3\n", "", 0,
-     "t|5,0,0;0,0,0;0,5,0;|255:2,1,3;", "point 1 lay at the origin"},
-    {"CentringOntoPointOne", "t.obj", "v 5 5 5\nv 0 0 0\nv 10 10 10\nf 1 2 3\n", "--centre", 0,
-     "t|-5,-5,-5;0,0,0;5,5,5;|255:2,1,3;", "point 1 lay at the origin"},
-    // The limits: a file carries 298 points with its polygons.
-    {"TooManyPointsRefused", "t.obj", vertices(299) + "f 1 2 3\nf 1 2 299\n", "", 1, "<no model>",
-     "299 points, more than the 298 a model file carries; --truncate keeps the first 298"},
-    {"TooManyPointsTruncated", "t.obj", vertices(299) + "f 1 2 3\nf 1 2 299\n", "--truncate", 0,
-     nullptr, "kept the first 298 of 299 points and 1 of 2 polygons"},
-    {"TooManyObjVerticesRefused", "t.obj", vertices(305) + "f 1 2 3\n", "", 1, "<no model>",
-     "beyond the viewer's 299 vertices and 300 polygons (it has 305 and 1)"},
-    {"NothingToFit", "t.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n", "--fit 10", 1, "<no model>",
-     "every point lies in one place"},
-    {"EverythingAtTheOrigin", "t.obj", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n", "", 1, "<no model>",
-     "every point lies at the origin"},
+    {"PointOneAtTheOriginChangesPlaces", "t.obj", "v 0 0 0\nv 5 0 0\nv 0 5 0\nf 1 2 3\n",
+     "--scale 1 --no-centre --flat", 0, "t|0,5,0;0,0,0;-5,0,0;|255:2,1,3;",
+     "point 1 lay at the origin"},
+    {"CentringOntoPointOne", "t.txt",
+     "Name:t\npoint 1:5,5,5\npoint 2:0,0,0\npoint 3:10,10,10\n====\npolyg 1:RED,1,2,3\n",
+     "--centre", 0, "t|-5,-5,-5;0,0,0;5,5,5;|49:2,1,3;", "point 1 lay at the origin"},
+    // The limits: a file of the own syntax carries 298 points with its polygons; a model of
+    // another program is simplified into them, or cut in file order with --truncate.
+    {"OwnSyntaxOfTooManyPoints", "t.txt",
+     "Name:t\n" + [] {
+       std::string text;
+       for (int i = 1; i <= 299; i++) text += "point 1:" + std::to_string(i) + ",0,1\n";
+       return text;
+     }() + "====\npolyg 1:RED,1,2,3\n",
+     "", 1, "<no model>", "more points than the viewer's reader takes (299)"},
+    {"BigMeshSimplified", "t.obj", bumpy_grid(), "", 0, nullptr,
+     "1681 points and 3200 triangles, simplified to"},
+    {"BigMeshTruncated", "t.obj", bumpy_grid(), "--truncate", 0, nullptr,
+     "kept the first 298 of 1681 points and 300 of 3200 triangles"},
+    {"NothingToFit", "t.txt", "Name:t\npoint 1:1,1,1\npoint 2:1,1,1\n====\npolyg 1:RED,1,2\n",
+     "--fit 10", 1, "<no model>", "every point lies in one place"},
+    {"NoTriangle", "t.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n", "", 1, "<no model>",
+     "t.obj: no triangle in the file"},
+    {"NotAModel", "t.obj", "%PDF-1.4 and so on\n", "", 1, "<no model>",
+     "t.obj: a PDF document, not a model"},
 };
 
 class ConvertPlacing : public Convert, public ::testing::WithParamInterface<PlaceCase> {};
@@ -105,6 +135,9 @@ TEST_P(ConvertPlacing, WritesWhatTheViewerLoads) {
   EXPECT_EQ(result.status, c.status) << result.err;
   if (c.model) {
     EXPECT_EQ(viewer_reads(directory + "/out.txt"), c.model);
+  } else if (c.status == 0) {
+    EXPECT_NE(viewer_reads(directory + "/out.txt"), "<no model>");
+    EXPECT_LE(model_get(1)->point_count, 299);
   }
   if (c.message) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;

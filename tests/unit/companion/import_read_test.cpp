@@ -530,7 +530,7 @@ const std::string kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 INSTANTIATE_TEST_SUITE_P(
     Files, ImportSniffTable,
     ::testing::Values(
-        SniffCase{"own.obj", "// a comment\nName: cube\npoint 1:1,2,3\n", IMPORT_KIND_OWN, "korvane model"},
+        SniffCase{"own.obj", "// a comment\nName: cube\npoint 1:1,2,3\n", IMPORT_KIND_OWN, "the viewer's own syntax"},
         SniffCase{"export.txt", "Ambient light color: Red=0.3\n\nNamed object: \"Box\"\n", IMPORT_KIND_ASC,
                   "3D Studio ASCII export"},
         SniffCase{"mesh.txt", "# exported\n" + kTriangleObj, IMPORT_KIND_LIBRARY, "Wavefront OBJ"},
