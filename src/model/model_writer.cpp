@@ -9,7 +9,6 @@
 
 #include "model/model.h"
 #include "model/model_file.h"
-#include "shell/viewer.h"  // Required for: current_model
 
 // ----------------------------------------------------------------------------------------
 // Writer
@@ -101,5 +100,3 @@ int save_model_file_to(int model_number, const char* path) {
   if (status != 0) std::remove(temporary);
   return status;
 }
-
-void save_model_file() { save_model_file_as(current_model, nullptr); }

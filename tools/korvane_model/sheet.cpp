@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "companion.h"
-#include "draw/text.h"      // Required for: text_font
-#include "shell/startup.h"  // Required for: back_buffer
+#include "draw/surface.h"  // Required for: back_buffer, SCREEN_CENTRE, COLOUR_GOLD, COLOUR_WHITE
+#include "draw/text.h"     // Required for: text_font
 
 static const char SHEET_USAGE[] =
     "Usage: korvane_model sheet -o OUT.png\n"
@@ -26,8 +26,8 @@ constexpr int SHEET_MARGIN = 8;          // pixels between a model and its cell'
 constexpr int SHEET_LINE = 12;           // pixels from one caption line to the next
 constexpr int SHEET_PITCH = -8;          // turn steps: seen a little from above
 constexpr int SHEET_YAW = 12;            // and from the side
-constexpr int SHEET_NUMBER_COLOUR = 39;  // GOLD, as the viewer's key hint
-constexpr int SHEET_NAME_COLOUR = 255;
+constexpr int SHEET_NUMBER_COLOUR = COLOUR_GOLD;  // as the viewer's key hint
+constexpr int SHEET_NAME_COLOUR = COLOUR_WHITE;
 constexpr double SHEET_FOCAL = 512;  // pixels per unit of x / depth on the screen
 
 // Model number 1's record is the drawing's scratch: each model is copied into it with an
@@ -66,7 +66,7 @@ static void sheet_draw_model(BITMAP* sheet, int number) {
 
   const int x = ((number - 1) % SHEET_COLUMNS) * SHEET_CELL;
   const int y = ((number - 1) / SHEET_COLUMNS) * (SHEET_CELL + SHEET_CAPTION);
-  blit(back_buffer, sheet, SCREEN_SIZE / 2 - SHEET_CELL / 2, SCREEN_SIZE / 2 - SHEET_CELL / 2, x, y,
+  blit(back_buffer, sheet, SCREEN_CENTRE - SHEET_CELL / 2, SCREEN_CENTRE - SHEET_CELL / 2, x, y,
        SHEET_CELL, SHEET_CELL);
   char caption[MODEL_NAME_SIZE + 1];
   std::snprintf(caption, sizeof caption, "%d", number);
