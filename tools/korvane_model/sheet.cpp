@@ -3,7 +3,6 @@
 
 #include <cmath>  // Required for: std::sqrt
 #include <cstdio>
-#include <cstring>
 
 #include "companion.h"
 #include "draw/surface.h"  // Required for: back_buffer, SCREEN_CENTRE, COLOUR_GOLD, COLOUR_WHITE
@@ -32,9 +31,7 @@ constexpr double SHEET_FOCAL = 512;  // pixels per unit of x / depth on the scre
 
 // Model number 1's record is the drawing's scratch: each model is copied into it with an
 // empty polygon after its own, which takes the selection, so no face is drawn highlighted.
-static ModelPoint sheet_points_1[MODEL_LOADED_CAPACITY];
-static ModelPolygon sheet_polygons_1[MODEL_LOADED_CAPACITY];
-static Model sheet_model_1 = {};  // built-in model 1 as it was
+static ModelKept sheet_model_1;  // built-in model 1 as it was, put back at the end
 
 // The depth at which no point of the model, turned any way, comes nearer the view's centre
 // than the picture's margin allows.
@@ -50,7 +47,11 @@ static int sheet_depth(const Model* model) {
 }
 
 static void sheet_draw_model(BITMAP* sheet, int number) {
-  const Model* source = number == 1 ? &sheet_model_1 : model_get(number);
+  // Model 1 itself is drawn from the kept copy, since its own tables are the scratch.
+  Model kept_1 = sheet_model_1.record;
+  kept_1.points = sheet_model_1.points;
+  kept_1.polygons = sheet_model_1.polygons;
+  const Model* source = number == 1 ? &kept_1 : model_get(number);
   companion_copy_to_model_1(source);
   Model* model = model_get(1);
   model->polygons[model->polygon_count] = ModelPolygon{};
@@ -93,14 +94,7 @@ int companion_sheet(int argc, char** argv) {
   }
   if (!out) return companion_usage_error("sheet", "give -o OUT.png");
 
-  const Model* model_1 = model_get(1);
-  sheet_model_1 = *model_1;
-  sheet_model_1.points = sheet_points_1;
-  sheet_model_1.polygons = sheet_polygons_1;
-  std::memcpy(sheet_points_1, model_1->points, sizeof(ModelPoint) * (size_t)model_1->point_count);
-  std::memcpy(sheet_polygons_1, model_1->polygons,
-              sizeof(ModelPolygon) * (size_t)model_1->polygon_count);
-
+  model_keep_1(&sheet_model_1);
   if (companion_start_drawing() != 0) return COMPANION_FAILED;
   BITMAP* sheet =
       create_bitmap_ex(8, SHEET_COLUMNS * SHEET_CELL, SHEET_ROWS * (SHEET_CELL + SHEET_CAPTION));
@@ -111,7 +105,7 @@ int companion_sheet(int argc, char** argv) {
   }
   clear_bitmap(sheet);
   for (int number = 1; number <= MODEL_BUILTIN_COUNT; number++) sheet_draw_model(sheet, number);
-  companion_copy_to_model_1(&sheet_model_1);
+  model_put_back_1(&sheet_model_1);
   const int status = companion_save_png(out, sheet);
   destroy_bitmap(sheet);
   companion_stop_drawing();
