@@ -57,12 +57,15 @@ static int usable_polygon_count(const Model* model) {
 }
 
 // A cursor moved one step past either end comes round to the other: the keys move a cursor
-// one step a frame, and the drawing wraps it before anything reads it. With count 0 the
-// result is -1 or 0, which names nothing; callers test for that.
-static int wrap_cursor(int cursor, int count) {
-  if (cursor < 0) return count - 1;
-  if (cursor >= count) return 0;
-  return cursor;
+// one step a frame, and the drawing wraps it before anything reads it. With count 0 it
+// becomes -1 or 0, which names nothing; callers test for that. Written in place and only
+// when it wraps: storing the global cursor every frame cost the solid frame's polygon loop
+// one more instruction per polygon under callgrind.
+static void wrap_cursor(int* cursor, int count) {
+  if (*cursor < 0)
+    *cursor = count - 1;
+  else if (*cursor >= count)
+    *cursor = 0;
 }
 
 static int clamp_projected(double value) {
@@ -155,11 +158,14 @@ static void move_point(ModelPoint* point) {
 // is no such corner.
 static void solid_apply_point_moves(Model* model, int point_count, int polygon_count) {
   if (polygon_count == 0) return;
-  const ModelPolygon& selected = model->polygons[wrap_cursor(polygon_cursor, polygon_count)];
+  int polygon = polygon_cursor;
+  wrap_cursor(&polygon, polygon_count);
+  const ModelPolygon& selected = model->polygons[polygon];
   const int n = corner_count(selected);
   if (n == 0) return;
-  // One-based point numbers: 0 is no point.
-  const int number = selected.corners[wrap_cursor(point_cursor, n)];
+  int corner = point_cursor;
+  wrap_cursor(&corner, n);
+  const int number = selected.corners[corner];  // one-based point numbers: 0 is no point
   if (number >= point_count) return;
   move_point(&model->points[number]);
 }
@@ -179,7 +185,7 @@ static bool solid_faces_viewer(const ModelPolygon& polygon) {
 // the selected corner and the point read-out.
 static void solid_enter_selected(const Model* model, ModelPolygon& polygon, int n,
                                  const int* points, int depth) {
-  point_cursor = wrap_cursor(point_cursor, n);
+  wrap_cursor(&point_cursor, n);
   if (chosen_colour >= 0) {  // a choice from the palette picker, applied once
     polygon.colour = palette_cursor;
     chosen_colour = -1;
@@ -211,7 +217,7 @@ void draw_model_solid(const SceneObject* object) {
 
   project_model(object, model, point_count, true);
 
-  polygon_cursor = wrap_cursor(polygon_cursor, polygon_count);
+  wrap_cursor(&polygon_cursor, polygon_count);
 
   for (int i = 0; i < polygon_count; ++i) {
     ModelPolygon& polygon = model->polygons[i];
