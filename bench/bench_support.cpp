@@ -7,7 +7,6 @@
 
 #include <cmath>  // Required for: std::sin, std::cos
 #include <cstdio>
-#include <cstring>
 
 #include "model/model.h"
 #include "model/model_file.h"
@@ -179,28 +178,19 @@ const std::string& bench_parsed_3ds_file() {
 // The standing frame
 // ----------------------------------------------------------------------------------------
 // Model number 1 as built, kept while a loaded model stands in its place.
-static Model saved_model_1;
-static ModelPoint saved_points_1[MODEL_LOADED_CAPACITY];
-static ModelPolygon saved_polygons_1[MODEL_LOADED_CAPACITY];
+static ModelKept saved_model_1;
 static int model_1_saved = 0;
 
 static void load_in_place_of_model_1() {
-  Model* m = model_get(1);
   if (!model_1_saved) {
-    saved_model_1 = *m;
-    std::memcpy(saved_points_1, m->points, sizeof saved_points_1);
-    std::memcpy(saved_polygons_1, m->polygons, sizeof saved_polygons_1);
+    model_keep_1(&saved_model_1);
     model_1_saved = 1;
   }
   load_model_file(bench_loaded_model_file().c_str());
 }
 
 void bench_restore_model_1() {
-  if (!model_1_saved) return;
-  Model* m = model_get(1);
-  std::memcpy(m->points, saved_points_1, sizeof saved_points_1);
-  std::memcpy(m->polygons, saved_polygons_1, sizeof saved_polygons_1);
-  *m = saved_model_1;
+  if (model_1_saved) model_put_back_1(&saved_model_1);
 }
 
 void bench_frame_setup(int model_number, int wireframe_drawing) {

@@ -15,8 +15,6 @@
 #include <allegro.h>  // Required for: circle(), putpixel()
 #include <cstdint>
 
-#include "shell/startup.h"
-
 // Above this radius the 16.16 squares would not fit in 64 bits; such a circle is larger
 // than any bitmap by far and goes to Allegro's circle.
 static constexpr int MAX_SMOOTH_RADIUS = 0x7FFF;

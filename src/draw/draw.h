@@ -5,8 +5,8 @@
 
 #include <allegro.h>  // Required for: fixed
 
-constexpr int COLOUR_BACKGROUND = 0;
-constexpr int COLOUR_WHITE = 255;
+#include "draw/surface.h"  // Required for: back_buffer, the screen geometry, the palette entries
+
 constexpr int COVERAGE_NONE = 235;  // the anti-aliasing ramp: 235 + k is k eighths of white
 constexpr int COVERAGE_FULL = 242;
 

@@ -6,8 +6,7 @@
 #include <allegro.h>  // Required for: polygon()
 #include <cstring>
 
-#include "draw/draw.h"
-#include "shell/startup.h"
+#include "draw/draw.h"  // Required for: back_buffer, draw_line_coloured(), draw_disc()
 
 // ----------------------------------------------------------------------------------------
 // Globals

@@ -9,14 +9,12 @@
 #include <allegro.h>
 #include <cstring>
 
-#include "draw/draw.h"
-#include "shell/startup.h"
+#include "draw/draw.h"  // Required for: back_buffer, data_file, SCREEN_CENTRE, COLOUR_WHITE
 
 static constexpr int TEXT_FONT_ITEM = 0;    // items of data_file
 static constexpr int TITLE_FONT_ITEM = 1;
 static constexpr int TRANSPARENT = -1;      // background: leave it as it is
 static constexpr int FONT_COLOURS = -1;     // colour: a colour font's own colours
-static constexpr int VIEW_CENTRE_X = 256;
 static constexpr int CHARACTER_WIDTH = 8;   // of the text font, for draw_wrapped_text
 static constexpr int WRAPPED_LINE_STEP = 16;
 static constexpr int WRAPPED_LINE_SIZE = 256;  // longest wrapped line kept, NUL included
@@ -35,9 +33,9 @@ void draw_text_coloured(int x, int y, const char* text, int colour) {
 
 void draw_text_centred(int y, const char* text, int font_choice, int colour) {
   if (font_choice == TITLE_FONT_CHOICE)
-    textout_centre_ex(back_buffer, title_font(), text, VIEW_CENTRE_X, y, FONT_COLOURS, TRANSPARENT);
+    textout_centre_ex(back_buffer, title_font(), text, SCREEN_CENTRE, y, FONT_COLOURS, TRANSPARENT);
   else
-    textout_centre_ex(back_buffer, text_font(), text, VIEW_CENTRE_X, y, colour, TRANSPARENT);
+    textout_centre_ex(back_buffer, text_font(), text, SCREEN_CENTRE, y, colour, TRANSPARENT);
 }
 
 static bool is_break(char c) { return c == ' ' || c == ',' || c == '.'; }

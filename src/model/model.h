@@ -36,11 +36,26 @@ struct Model {
 // Model number n is entry n - 1; entries 32 to 34 are null.
 extern Model* model_table[MODEL_TABLE_SIZE];
 
+// Model number 1 kept aside (model_keep.cpp), in storage the caller owns: the record byte for
+// byte, its pointers still naming model 1's own tables, and those tables to their full
+// capacity, past the counts too, since a model read or drawn there may have used them.
+struct ModelKept {
+  Model record;
+  ModelPoint points[MODEL_LOADED_CAPACITY];
+  ModelPolygon polygons[MODEL_LOADED_CAPACITY];
+};
+
 // The name of each palette index: 28 named entries, the others their decimal text.
 extern const char colour_names[256][COLOUR_NAME_SIZE];
 
 // The record of model number n, or nullptr when n is not 1 to 32.
 Model* model_get(int number);
+
+// Copies model number 1, record and whole tables, into kept; changes nothing else.
+void model_keep_1(ModelKept* kept);
+
+// Makes model number 1 again what model_keep_1 copied into kept: record and whole tables.
+void model_put_back_1(const ModelKept* kept);
 
 // The palette index whose colour_names text equals name (exact, upper case), or -1.
 int colour_index(const char* name);

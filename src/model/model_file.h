@@ -1,5 +1,5 @@
 // Model text files: the reader (the own syntax and the 3D Studio ASCII export) into model
-// number 1, and the writer of the model on view in the own syntax.
+// number 1, and the writer of a model in the own syntax.
 #pragma once
 
 constexpr int MODEL_FILE_LINE_READ = 249;    // characters taken by one read of a line
@@ -13,12 +13,9 @@ constexpr int MODEL_SAVE_NAME_SIZE = 13;     // bytes of a written file's name, 
 // palette index (255 when outside 0 to 255).
 int load_model_file(const char* path);
 
-// Writes the model of number current_model to a file named from its name in the working
-// directory, as save_model_file_to does. Silent.
-void save_model_file();
-
-// The same as save_model_file for any model, returning 0 when the file was written and
-// -1 when not; the name written to goes into file_name (13 bytes at least) when not null.
+// Writes model number model_number to a file named from its name in the working directory,
+// as save_model_file_to does. Returns 0 when the file was written and -1 when not; the name
+// written to goes into file_name (13 bytes at least) when not null.
 int save_model_file_as(int model_number, char* file_name);
 
 // The same writer to path, whatever the model's name. Where path is a symbolic link (a chain,

@@ -15,7 +15,6 @@
 
 #include "model/model.h"
 #include "model/model_file.h"
-#include "shell/viewer.h"  // Required for: current_model
 
 // ----------------------------------------------------------------------------------------
 // Writer
@@ -272,5 +271,3 @@ int save_model_file_to(int model_number, const char* path) {
   errno = error;
   return error ? -1 : 0;
 }
-
-void save_model_file() { save_model_file_as(current_model, nullptr); }

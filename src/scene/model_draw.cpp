@@ -1,27 +1,26 @@
 // Projection of a scene object's model onto the screen and its two drawings: solid through
 // the render list with polygon inspection, or a wireframe drawn at once with point editing.
+// The inspection state that the viewer's keys write is defined here, beside its one reader.
 
 #include "scene/model_draw.h"
 
 #include <cstdint>  // Required for: int64_t, INT32_MIN, INT32_MAX
 #include <cstdio>   // Required for: std::snprintf
 
-#include "draw/draw.h"     // Required for: draw_disc, draw_line
-#include "draw/render.h"   // Required for: render_add_polygon, RENDER_MAX_POINTS
-#include "draw/text.h"     // Required for: draw_text
-#include "shell/viewer.h"  // Required for: the cursors, the point moves, the flags
+#include "draw/draw.h"    // Required for: draw_disc, draw_line, SCREEN_CENTRE, the colours
+#include "draw/render.h"  // Required for: render_add_polygon, RENDER_MAX_POINTS
+#include "draw/text.h"    // Required for: draw_text
 
-constexpr int SCREEN_CENTRE = 256;
 constexpr double FOCAL = 256;  // projected units per unit of x / depth; doubled on screen
 // Projected X and Y are held within this, so that screen positions stay a few screens
 // around the view: far inside what the polygon filler and the line drawing can take.
 constexpr int PROJECTED_LIMIT = 2000;
 constexpr int AXIS_LENGTH = 100;   // model units from the origin to an axis end
-constexpr int AXIS_COLOUR = 39;    // GOLD
+constexpr int AXIS_COLOUR = COLOUR_GOLD;
 constexpr int AXIS_LABEL_GAP = 3;  // pixels between an axis end and its label
-constexpr int HIGHLIGHT = 11;      // CYAN: the selected polygon
-constexpr int HIGHLIGHT_OF_CYAN = 255;
-constexpr int MARKER_COLOUR = 2;  // GREEN_1: the selected corner or point
+constexpr int HIGHLIGHT = COLOUR_CYAN;           // the selected polygon
+constexpr int HIGHLIGHT_OF_CYAN = COLOUR_WHITE;  // the highlight of a polygon cyan already
+constexpr int MARKER_COLOUR = COLOUR_GREEN_1;    // the selected corner or point
 constexpr int POINT_DISC_RADIUS = 2;
 constexpr int READOUT_X = 10;
 constexpr int POLYGON_READOUT_Y = 10;
@@ -34,6 +33,17 @@ ProjectedPoint projected_points[PROJECTED_CAPACITY];  // model points, then thre
 char point_readout[READOUT_SIZE];                     // kept between frames
 char polygon_readout[READOUT_SIZE];                   // kept between frames
 
+// Inspection state
+int wireframe = 0;
+int show_axes = 0;
+int point_cursor = 0;
+int polygon_cursor = 0;
+int point_move_x = 0;
+int point_move_y = 0;
+int point_move_z = 0;
+int chosen_colour = -1;
+uint8_t palette_cursor = 0;
+
 static const char* const axis_labels[3] = {"x", "y", "z"};
 
 // The number of model points that may be projected: never more than the table holds.
@@ -44,6 +54,18 @@ static int usable_point_count(const Model* model) {
 
 static int usable_polygon_count(const Model* model) {
   return model->polygons && model->polygon_count > 0 ? model->polygon_count : 0;
+}
+
+// A cursor moved one step past either end comes round to the other: the keys move a cursor
+// one step a frame, and the drawing wraps it before anything reads it. With count 0 it
+// becomes -1 or 0, which names nothing; callers test for that. Written in place and only
+// when it wraps: storing the global cursor every frame cost the solid frame's polygon loop
+// one more instruction per polygon under callgrind.
+static void wrap_cursor(int* cursor, int count) {
+  if (*cursor < 0)
+    *cursor = count - 1;
+  else if (*cursor >= count)
+    *cursor = 0;
 }
 
 static int clamp_projected(double value) {
@@ -137,18 +159,12 @@ static void move_point(ModelPoint* point) {
 static void solid_apply_point_moves(Model* model, int point_count, int polygon_count) {
   if (polygon_count == 0) return;
   int polygon = polygon_cursor;
-  if (polygon < 0)
-    polygon = polygon_count - 1;
-  else if (polygon >= polygon_count)
-    polygon = 0;
+  wrap_cursor(&polygon, polygon_count);
   const ModelPolygon& selected = model->polygons[polygon];
   const int n = corner_count(selected);
   if (n == 0) return;
   int corner = point_cursor;
-  if (corner < 0)
-    corner = n - 1;
-  else if (corner >= n)
-    corner = 0;
+  wrap_cursor(&corner, n);
   const int number = selected.corners[corner];  // one-based point numbers: 0 is no point
   if (number >= point_count) return;
   move_point(&model->points[number]);
@@ -169,10 +185,7 @@ static bool solid_faces_viewer(const ModelPolygon& polygon) {
 // the selected corner and the point read-out.
 static void solid_enter_selected(const Model* model, ModelPolygon& polygon, int n,
                                  const int* points, int depth) {
-  if (point_cursor < 0)
-    point_cursor = n - 1;
-  else if (point_cursor >= n)
-    point_cursor = 0;
+  wrap_cursor(&point_cursor, n);
   if (chosen_colour >= 0) {  // a choice from the palette picker, applied once
     polygon.colour = palette_cursor;
     chosen_colour = -1;
@@ -204,10 +217,7 @@ void draw_model_solid(const SceneObject* object) {
 
   project_model(object, model, point_count, true);
 
-  if (polygon_cursor < 0)
-    polygon_cursor = polygon_count - 1;
-  else if (polygon_cursor >= polygon_count)
-    polygon_cursor = 0;
+  wrap_cursor(&polygon_cursor, polygon_count);
 
   for (int i = 0; i < polygon_count; ++i) {
     ModelPolygon& polygon = model->polygons[i];
@@ -259,7 +269,7 @@ void draw_model_wireframe(const SceneObject* object) {
   project_model(object, model, point_count, false);
   for (int i = 1; i < point_count; ++i) {
     const ProjectedPoint& p = projected_points[i];
-    draw_disc(p.x, p.y, POINT_DISC_RADIUS, i == point_cursor ? MARKER_COLOUR : 255);
+    draw_disc(p.x, p.y, POINT_DISC_RADIUS, i == point_cursor ? MARKER_COLOUR : COLOUR_WHITE);
   }
 
   for (int i = 0; i < polygon_count; ++i) {

@@ -9,7 +9,6 @@
 #include "draw/render.h"       // Required for: render_begin, render_flush
 #include "model/model.h"       // Required for: model_get, MODEL_MAX_SPEED
 #include "scene/model_draw.h"  // Required for: draw_object
-#include "shell/viewer.h"      // Required for: flight_speed, flight_roll, flight_climb
 
 constexpr double TURN_SHRINK = 0.001953125;  // 1/512, as a multiplication
 constexpr double TURN_SHEAR = 19;            // a true division: figures match to the last bit
@@ -20,6 +19,11 @@ constexpr double FLIGHT_ANGLE = 1.0 / 256;   // radians per unit of flight_roll 
 // Globals
 // ----------------------------------------------------------------------------------------
 SceneObject scene[SCENE_SLOTS];
+
+// Flight inputs
+int flight_speed = 0;
+int flight_roll = 0;
+int flight_climb = 0;
 
 void scene_clear() {
   for (SceneObject& object : scene) object.model = 0;

@@ -20,6 +20,14 @@ struct SceneObject {
 
 extern SceneObject scene[SCENE_SLOTS];
 
+// ----------------------------------------------------------------------------------------
+// Flight inputs: the viewer's own travel, which moves every object and the star field. The
+// viewer writes them (0 throughout); scene.cpp defines them.
+// ----------------------------------------------------------------------------------------
+extern int flight_speed;  // depth units per step the viewer travels forwards
+extern int flight_roll;   // roll per step, in 256ths of a radian
+extern int flight_climb;  // climb per step, in 256ths of a radian; the stars shift as many units
+
 void scene_clear();  // every slot's model becomes 0
 // Fills slot 0; returns -1 (and changes nothing) when it is occupied, else 0.
 int scene_add_object(int model, int x, int y, int z, const Matrix3* orientation, int pitch_turn,

@@ -5,19 +5,17 @@
 
 #include <cmath>  // Required for: std::trunc
 
-#include "draw/draw.h"     // Required for: draw_pixel
+#include "draw/draw.h"     // Required for: draw_pixel, SCREEN_CENTRE, VIEW_FIRST, VIEW_LAST
 #include "scene/random.h"  // Required for: random_byte
-#include "shell/viewer.h"  // Required for: flight_roll, flight_climb
+#include "scene/scene.h"   // Required for: flight_roll, flight_climb
 
 constexpr double STAR_STEP = 2.5;         // depth units per frame
 constexpr int STAR_LIMIT = 120;           // a star whose whole x or y passes this is renewed
 constexpr double STAR_NEAREST = 16;       // a star nearer than this is renewed
 constexpr double STAR_TWO_PIXELS = 192;   // nearer than this: two pixels side by side
 constexpr double STAR_FOUR_PIXELS = 144;  // nearer than this: a 2x2 block
-constexpr int STAR_CENTRE_COLUMN = 256;
-constexpr int STAR_CENTRE_ROW = 192;   // above the model's centre
-constexpr int STAR_FIRST_PIXEL = 1;    // drawn only within the border
-constexpr int STAR_LAST_PIXEL = 509;   // the last column and row that leave room for a block
+constexpr int STAR_CENTRE_ROW = 192;            // above the model's centre
+constexpr int STAR_LAST_PIXEL = VIEW_LAST - 1;  // last column and row with room for a 2x2 block
 constexpr int REAR_LIMIT = 110;        // rear view: the band a star stays within
 constexpr double REAR_FARTHEST = 300;  // rear view: a star this far is renewed
 constexpr int REAR_NEAREST_NEW = 51;   // rear view: new stars at depth 51 to 178
@@ -44,17 +42,17 @@ static bool star_outside(const Vector3& star, int limit) {
 
 static void star_draw(const Vector3& star) {
   // In 64 bits: a star placed far outside by hand must not overflow the doubling.
-  const long long col = 2LL * truncate_to_int(star.x) + STAR_CENTRE_COLUMN;
+  const long long col = 2LL * truncate_to_int(star.x) + SCREEN_CENTRE;
   const long long row = 2LL * truncate_to_int(star.y) + STAR_CENTRE_ROW;
-  if (col < STAR_FIRST_PIXEL || col > STAR_LAST_PIXEL) return;
-  if (row < STAR_FIRST_PIXEL || row > STAR_LAST_PIXEL) return;
+  if (col < VIEW_FIRST || col > STAR_LAST_PIXEL) return;
+  if (row < VIEW_FIRST || row > STAR_LAST_PIXEL) return;
   const int c = static_cast<int>(col);
   const int r = static_cast<int>(row);
-  draw_pixel(c, r, 255);
-  if (star.z < STAR_TWO_PIXELS) draw_pixel(c + 1, r, 255);
+  draw_pixel(c, r, COLOUR_WHITE);
+  if (star.z < STAR_TWO_PIXELS) draw_pixel(c + 1, r, COLOUR_WHITE);
   if (star.z < STAR_FOUR_PIXELS) {
-    draw_pixel(c, r + 1, 255);
-    draw_pixel(c + 1, r + 1, 255);
+    draw_pixel(c, r + 1, COLOUR_WHITE);
+    draw_pixel(c + 1, r + 1, COLOUR_WHITE);
   }
 }
 

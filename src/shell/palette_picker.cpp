@@ -16,7 +16,7 @@ void draw_palette_picker() {
     int inset = 0;
     if (i == palette_cursor) {
       // White frames every cell but the white one, which gets a black frame.
-      fill_rect(x, y, x + last, y + last, i == 255 ? COLOUR_BACKGROUND : COLOUR_WHITE);
+      fill_rect(x, y, x + last, y + last, i == COLOUR_WHITE ? COLOUR_BACKGROUND : COLOUR_WHITE);
       inset = PICKER_FRAME;
     }
     fill_rect(x + inset, y + inset, x + last - inset, y + last - inset, i);

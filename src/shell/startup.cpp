@@ -28,8 +28,6 @@
 // ----------------------------------------------------------------------------------------
 // Globals
 // ----------------------------------------------------------------------------------------
-BITMAP* back_buffer = nullptr;
-DATAFILE* data_file = nullptr;
 char model_file_name[MODEL_FILE_NAME_SIZE] = "";
 
 // ----------------------------------------------------------------------------------------
@@ -198,10 +196,10 @@ int create_back_buffer(int width, int height) {
   back_buffer = create_bitmap(width, height);
   if (!back_buffer) return 1;
   reserve_frame_memory();
-  draw_line(0, 0, 0, 511);
-  draw_line(0, 511, 511, 511);
-  draw_line(511, 511, 511, 0);
-  draw_line(511, 0, 0, 0);
+  draw_line(0, 0, 0, SCREEN_LAST);
+  draw_line(0, SCREEN_LAST, SCREEN_LAST, SCREEN_LAST);
+  draw_line(SCREEN_LAST, SCREEN_LAST, SCREEN_LAST, 0);
+  draw_line(SCREEN_LAST, 0, 0, 0);
   return 0;
 }
 
@@ -210,7 +208,7 @@ int start_headless(const char* data_path) {
   set_color_depth(8);
   if (load_data_file(data_path) != 0) return HEADLESS_NO_DATA_FILE;
   if (create_back_buffer(SCREEN_SIZE, SCREEN_SIZE) != 0) return HEADLESS_NO_BITMAP;
-  set_clip_area(0, 0, SCREEN_SIZE - 1, SCREEN_SIZE - 1);
+  set_clip_area(0, 0, SCREEN_LAST, SCREEN_LAST);
   return 0;
 }
 
@@ -261,7 +259,7 @@ int korvane_main(int argc, char** argv) {
     allegro_message("%s", STARTUP_FAILED);
     return 1;
   }
-  set_clip_area(0, 0, 511, 511);
+  set_clip_area(0, 0, SCREEN_LAST, SCREEN_LAST);
   random_seed(static_cast<int32_t>(time(nullptr)));
   viewer_loop();
   stop_graphics();

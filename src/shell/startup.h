@@ -1,17 +1,16 @@
 // Process start-up and shutdown: Allegro, the window, the data file and the back buffer.
 #pragma once
 
-#include <allegro.h>  // Required for: BITMAP, DATAFILE
+#include <allegro.h>  // Required for: DATAFILE
 
-constexpr int SCREEN_SIZE = 512;            // pixels across and down the window
+#include "draw/surface.h"  // Required for: back_buffer, data_file, which start-up makes and frees
+
 constexpr int MODEL_FILE_NAME_SIZE = 256;   // bytes, the terminating NUL included
 constexpr const char* DATA_FILE_NAME = "korvane.dat";
 
 // ----------------------------------------------------------------------------------------
 // Globals
 // ----------------------------------------------------------------------------------------
-extern BITMAP* back_buffer;           // 512x512, 8-bit; every drawing goes here, present_frame shows it
-extern DATAFILE* data_file;           // item 0 text font, item 1 title font, item 2 palette
 extern char model_file_name[MODEL_FILE_NAME_SIZE];  // from the command line; empty when none
 
 // ----------------------------------------------------------------------------------------

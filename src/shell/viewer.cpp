@@ -20,7 +20,7 @@ static const char KEY_HINT[] = "Press SPACE for next, ESC for exit";
 static constexpr int NAME_Y = 470;          // row of the model's name
 static constexpr int HINT_Y = 488;          // row of the key hint
 static constexpr int HINT_FONT_CHOICE = 120;
-static constexpr int HINT_COLOUR = 39;      // GOLD
+static constexpr int HINT_COLOUR = COLOUR_GOLD;
 static constexpr int TURN_KEY_STEPS = 8;    // frames a turn key turns the model
 
 static void add_shown_model() {
@@ -79,6 +79,8 @@ void viewer_frame() {
   }
   draw_text_centred(HINT_Y, KEY_HINT, HINT_FONT_CHOICE, HINT_COLOUR);
 }
+
+void save_model_file() { save_model_file_as(current_model, nullptr); }
 
 // The turn counter a key leaves: its own value for the counter's two keys, 0 for any other.
 static int turn_for(int scancode, int minus_key, int plus_key) {

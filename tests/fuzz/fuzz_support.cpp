@@ -9,16 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "shell/startup.h"  // Required for: start_headless(), back_buffer
 
 // ----------------------------------------------------------------------------------------
 // Globals
 // ----------------------------------------------------------------------------------------
-static Model kept_record;                              // model number 1 at start
-static ModelPoint kept_points[MODEL_LOADED_CAPACITY];  // its tables, to full capacity
-static ModelPolygon kept_polygons[MODEL_LOADED_CAPACITY];
+static ModelKept kept_model_1;  // model number 1 at start
 static int kept = 0;
 static char input_directory[48];  // /tmp/kf<pid>, removed at exit
 static char input_path[64];
@@ -49,17 +46,12 @@ void fuzz_start_headless() {
 }
 
 void fuzz_reset_model_1() {
-  Model* model = model_get(1);
   if (!kept) {
-    kept_record = *model;
-    std::memcpy(kept_points, model->points, sizeof kept_points);
-    std::memcpy(kept_polygons, model->polygons, sizeof kept_polygons);
+    model_keep_1(&kept_model_1);
     kept = 1;
     return;
   }
-  *model = kept_record;
-  std::memcpy(model->points, kept_points, sizeof kept_points);
-  std::memcpy(model->polygons, kept_polygons, sizeof kept_polygons);
+  model_put_back_1(&kept_model_1);
 }
 
 void fuzz_check_model(const Model* model, int capacity, const char* who) {

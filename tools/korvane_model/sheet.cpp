@@ -3,11 +3,10 @@
 
 #include <cmath>  // Required for: std::sqrt
 #include <cstdio>
-#include <cstring>
 
 #include "companion.h"
-#include "draw/text.h"      // Required for: text_font
-#include "shell/startup.h"  // Required for: back_buffer
+#include "draw/surface.h"  // Required for: back_buffer, SCREEN_CENTRE, COLOUR_GOLD, COLOUR_WHITE
+#include "draw/text.h"     // Required for: text_font
 
 static const char SHEET_USAGE[] =
     "Usage: korvane_model sheet -o OUT.png\n"
@@ -26,15 +25,13 @@ constexpr int SHEET_MARGIN = 8;          // pixels between a model and its cell'
 constexpr int SHEET_LINE = 12;           // pixels from one caption line to the next
 constexpr int SHEET_PITCH = -8;          // turn steps: seen a little from above
 constexpr int SHEET_YAW = 12;            // and from the side
-constexpr int SHEET_NUMBER_COLOUR = 39;  // GOLD, as the viewer's key hint
-constexpr int SHEET_NAME_COLOUR = 255;
+constexpr int SHEET_NUMBER_COLOUR = COLOUR_GOLD;  // as the viewer's key hint
+constexpr int SHEET_NAME_COLOUR = COLOUR_WHITE;
 constexpr double SHEET_FOCAL = 512;  // pixels per unit of x / depth on the screen
 
 // Model number 1's record is the drawing's scratch: each model is copied into it with an
 // empty polygon after its own, which takes the selection, so no face is drawn highlighted.
-static ModelPoint sheet_points_1[MODEL_LOADED_CAPACITY];
-static ModelPolygon sheet_polygons_1[MODEL_LOADED_CAPACITY];
-static Model sheet_model_1 = {};  // built-in model 1 as it was
+static ModelKept sheet_model_1;  // built-in model 1 as it was, put back at the end
 
 // The depth at which no point of the model, turned any way, comes nearer the view's centre
 // than the picture's margin allows.
@@ -50,7 +47,11 @@ static int sheet_depth(const Model* model) {
 }
 
 static void sheet_draw_model(BITMAP* sheet, int number) {
-  const Model* source = number == 1 ? &sheet_model_1 : model_get(number);
+  // Model 1 itself is drawn from the kept copy, since its own tables are the scratch.
+  Model kept_1 = sheet_model_1.record;
+  kept_1.points = sheet_model_1.points;
+  kept_1.polygons = sheet_model_1.polygons;
+  const Model* source = number == 1 ? &kept_1 : model_get(number);
   companion_copy_to_model_1(source);
   Model* model = model_get(1);
   model->polygons[model->polygon_count] = ModelPolygon{};
@@ -66,7 +67,7 @@ static void sheet_draw_model(BITMAP* sheet, int number) {
 
   const int x = ((number - 1) % SHEET_COLUMNS) * SHEET_CELL;
   const int y = ((number - 1) / SHEET_COLUMNS) * (SHEET_CELL + SHEET_CAPTION);
-  blit(back_buffer, sheet, SCREEN_SIZE / 2 - SHEET_CELL / 2, SCREEN_SIZE / 2 - SHEET_CELL / 2, x, y,
+  blit(back_buffer, sheet, SCREEN_CENTRE - SHEET_CELL / 2, SCREEN_CENTRE - SHEET_CELL / 2, x, y,
        SHEET_CELL, SHEET_CELL);
   char caption[MODEL_NAME_SIZE + 1];
   std::snprintf(caption, sizeof caption, "%d", number);
@@ -93,14 +94,7 @@ int companion_sheet(int argc, char** argv) {
   }
   if (!out) return companion_usage_error("sheet", "give -o OUT.png");
 
-  const Model* model_1 = model_get(1);
-  sheet_model_1 = *model_1;
-  sheet_model_1.points = sheet_points_1;
-  sheet_model_1.polygons = sheet_polygons_1;
-  std::memcpy(sheet_points_1, model_1->points, sizeof(ModelPoint) * (size_t)model_1->point_count);
-  std::memcpy(sheet_polygons_1, model_1->polygons,
-              sizeof(ModelPolygon) * (size_t)model_1->polygon_count);
-
+  model_keep_1(&sheet_model_1);
   if (companion_start_drawing() != 0) return COMPANION_FAILED;
   BITMAP* sheet =
       create_bitmap_ex(8, SHEET_COLUMNS * SHEET_CELL, SHEET_ROWS * (SHEET_CELL + SHEET_CAPTION));
@@ -111,7 +105,7 @@ int companion_sheet(int argc, char** argv) {
   }
   clear_bitmap(sheet);
   for (int number = 1; number <= MODEL_BUILTIN_COUNT; number++) sheet_draw_model(sheet, number);
-  companion_copy_to_model_1(&sheet_model_1);
+  model_put_back_1(&sheet_model_1);
   const int status = companion_save_png(out, sheet);
   destroy_bitmap(sheet);
   companion_stop_drawing();

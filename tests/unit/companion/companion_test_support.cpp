@@ -14,9 +14,7 @@
 #include "headless.h"
 #include "model/model_file.h"
 
-static ModelPoint saved_points[MODEL_LOADED_CAPACITY];
-static ModelPolygon saved_polygons[MODEL_LOADED_CAPACITY];
-static Model saved_model;
+static ModelKept saved_model_1;
 
 RunResult run_companion(const std::string& args, const std::string& directory) {
   const std::string out = directory + "/stdout.txt";
@@ -70,20 +68,10 @@ void CompanionTest::SetUp() {
     if (c == '/') c = '_';
   }
   directory = scratch_directory(name.c_str());
-  const Model* model = model_get(1);
-  saved_model = *model;
-  std::memcpy(saved_points, model->points, sizeof saved_points);
-  std::memcpy(saved_polygons, model->polygons, sizeof saved_polygons);
+  model_keep_1(&saved_model_1);
 }
 
 void CompanionTest::TearDown() {
-  Model* model = model_get(1);
-  ModelPoint* points = model->points;
-  ModelPolygon* polygons = model->polygons;
-  *model = saved_model;
-  model->points = points;
-  model->polygons = polygons;
-  std::memcpy(points, saved_points, sizeof saved_points);
-  std::memcpy(polygons, saved_polygons, sizeof saved_polygons);
+  model_put_back_1(&saved_model_1);
   model_file_diagnostic = nullptr;
 }

@@ -10,17 +10,13 @@
 #include "headless.h"
 #include "model/model_file.h"
 
-static Model saved_record;
-static ModelPoint saved_points[MODEL_LOADED_CAPACITY];
-static ModelPolygon saved_polygons[MODEL_LOADED_CAPACITY];
+static ModelKept saved_model_1;
 static char saved_directory[1024];
 
 void ModelFileTest::SetUp() {
   Model* model = model_get(1);
   ASSERT_NE(model, nullptr);
-  saved_record = *model;
-  std::memcpy(saved_points, model->points, sizeof saved_points);
-  std::memcpy(saved_polygons, model->polygons, sizeof saved_polygons);
+  model_keep_1(&saved_model_1);
   ASSERT_NE(getcwd(saved_directory, sizeof saved_directory), nullptr);
   directory = scratch_directory(::testing::UnitTest::GetInstance()->current_test_info()->name());
   ASSERT_EQ(chdir(directory.c_str()), 0);
@@ -33,18 +29,13 @@ void ModelFileTest::TearDown() {
   EXPECT_EQ(chdir(saved_directory), 0);
 }
 
-void ModelFileTest::restore_model_1() {
-  Model* model = model_get(1);
-  *model = saved_record;
-  std::memcpy(model->points, saved_points, sizeof saved_points);
-  std::memcpy(model->polygons, saved_polygons, sizeof saved_polygons);
-}
+void ModelFileTest::restore_model_1() { model_put_back_1(&saved_model_1); }
 
 int ModelFileTest::model_1_unchanged() {
   const Model* model = model_get(1);
-  return std::memcmp(model, &saved_record, sizeof saved_record) == 0 &&
-         std::memcmp(model->points, saved_points, sizeof saved_points) == 0 &&
-         std::memcmp(model->polygons, saved_polygons, sizeof saved_polygons) == 0;
+  return std::memcmp(model, &saved_model_1.record, sizeof saved_model_1.record) == 0 &&
+         std::memcmp(model->points, saved_model_1.points, sizeof saved_model_1.points) == 0 &&
+         std::memcmp(model->polygons, saved_model_1.polygons, sizeof saved_model_1.polygons) == 0;
 }
 
 void write_text(const std::string& name, const std::string& text) {

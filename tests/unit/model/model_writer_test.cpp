@@ -17,7 +17,6 @@
 #include "headless.h"
 #include "model/model_file.h"
 #include "model_test_support.h"
-#include "shell/viewer.h"
 
 namespace {
 
@@ -158,14 +157,12 @@ TEST_F(ModelWriterTest, WritesAFullNameAndNothingAfterIt) {
   EXPECT_EQ(text.substr(0, 5 + 32 + 2), "Name:" + std::string(32, 'N') + "\r\n");
 }
 
-TEST_F(ModelWriterTest, SaveModelFileWritesTheModelOnView) {
-  const int saved_current = current_model;
-  current_model = 5;
-  save_model_file();
-  current_model = saved_current;
-  EXPECT_EQ(
-      read_text(file_name_of(model_get(5)->name)).substr(0, 5 + std::strlen(model_get(5)->name)),
-      std::string("Name:") + model_get(5)->name);
+TEST_F(ModelWriterTest, SaveModelFileAsWritesTheNumberedModelAndNoneOutsideTheTable) {
+  char written[MODEL_SAVE_NAME_SIZE];
+  ASSERT_EQ(save_model_file_as(5, written), 0);
+  EXPECT_EQ(written, file_name_of(model_get(5)->name));
+  EXPECT_EQ(read_text(written).substr(0, 5 + std::strlen(model_get(5)->name)),
+            std::string("Name:") + model_get(5)->name);
   EXPECT_EQ(save_model_file_as(0, nullptr), -1);
   EXPECT_EQ(save_model_file_as(33, nullptr), -1);
 }

@@ -42,17 +42,14 @@ TEST(Locale, KeyboardStartLeavesNumbersWithADecimalPoint) {
              "Material:\"Material49\"\n", f);
   std::fclose(f);
   Model* first = model_get(1);
-  const Model saved = *first;
-  const ModelPoint saved_points[4] = {first->points[0], first->points[1], first->points[2], first->points[3]};
-  const ModelPolygon saved_polygon = first->polygons[0];
+  static ModelKept saved;
+  model_keep_1(&saved);
   load_model_file(file.c_str());
   EXPECT_EQ(first->point_count, 4);
   EXPECT_EQ(first->points[1].x, 10);
   EXPECT_EQ(first->polygons[0].colour, 49);
 
-  for (int i = 0; i < 4; i++) first->points[i] = saved_points[i];
-  first->polygons[0] = saved_polygon;
-  *first = saved;
+  model_put_back_1(&saved);
   unsetenv("LC_ALL");
   unsetenv("LOCPATH");
   std::setlocale(LC_ALL, "C");

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>  // Required for: chdir(), getcwd(), access()
@@ -300,12 +299,8 @@ TEST_F(Picker, PaintsOverTheTopAndLeftBorderButNotTheOthers) {
 
 TEST_F(Viewer, F2WritesTheShownModelAndF3ReadsTheNamedFileAgain) {
   // Model 1 is read over: keep it to put back.
-  Model* first = model_get(1);
-  const Model saved = *first;
-  ModelPoint points[MODEL_LOADED_CAPACITY];
-  ModelPolygon polygons[MODEL_LOADED_CAPACITY];
-  std::copy(first->points, first->points + MODEL_LOADED_CAPACITY, points);
-  std::copy(first->polygons, first->polygons + MODEL_LOADED_CAPACITY, polygons);
+  static ModelKept saved;
+  model_keep_1(&saved);
   const std::string dir = scratch_directory("viewer_f2_f3");
   char cwd[1024];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -322,9 +317,7 @@ TEST_F(Viewer, F2WritesTheShownModelAndF3ReadsTheNamedFileAgain) {
   EXPECT_EQ(model_get(1)->polygon_count, 4);
   EXPECT_EQ(model_get(1)->polygons[0].colour, 49);
   ASSERT_EQ(chdir(cwd), 0);
-  std::copy(points, points + MODEL_LOADED_CAPACITY, first->points);
-  std::copy(polygons, polygons + MODEL_LOADED_CAPACITY, first->polygons);
-  *first = saved;
+  model_put_back_1(&saved);
 }
 
 }  // namespace
