@@ -17,6 +17,7 @@
 #include "draw/render.h"  // Required for: RENDER_MAX_POINTS
 #include "model/model_file.h"
 #include "scene/random.h"
+#include "shell/command_line.h"
 #include "shell/present.h"
 #include "shell/viewer.h"
 
@@ -230,12 +231,16 @@ void stop_graphics() {
 
 int korvane_main(int argc, char** argv) {
   program_path = argc > 0 ? argv[0] : nullptr;
+  int answered = 0;
+  if (command_line_answer(argc, argv, stdout, &answered)) return answered;
   start_allegro();
 
   if (argc == 2) {
     if (is_help_argument(argv[1])) {
       text_mode_for_message();
-      allegro_message("%s", USAGE_TEXT);
+      // Without a system the text goes to the terminal, where it needs its own line break
+      // not to run into the shell's prompt; a message window ends it by itself.
+      allegro_message(allegro_running ? "%s" : "%s\n", USAGE_TEXT);
       return 0;
     }
     // A shortened name could name another file: refuse it instead.

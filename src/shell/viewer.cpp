@@ -13,6 +13,7 @@
 #include "scene/star_field.h"
 #include "shell/palette_picker.h"
 #include "shell/present.h"
+#include "shell/screenshot.h"
 #include "shell/startup.h"
 
 static const char KEY_HINT[] = "Press SPACE for next, ESC for exit";
@@ -87,6 +88,12 @@ static int turn_for(int scancode, int minus_key, int plus_key) {
 }
 
 int viewer_key(int scancode) {
+  // Before anything else: every other key stops a model flying in and resets the turn
+  // counters, and the screenshot must change nothing. Silent on failure, as F2 is.
+  if (scancode == KEY_F12) {
+    screenshot_save(nullptr);
+    return 0;
+  }
   SceneObject& shown = scene[0];
   if (z_speed == -VIEWER_FLY_SPEED) z_speed = 0;  // any key stops a model flying in
   if (scancode == KEY_ESC) {
