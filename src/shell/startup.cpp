@@ -131,6 +131,10 @@ int find_data_file(const char* argv0, char* out, int size) {
     *slash = 0;
     std::snprintf(out, size, "%s/%s", exe, DATA_FILE_NAME);
     if (access(out, R_OK) == 0) return 0;
+    // Installed under another prefix than the one built in (a package's /usr, say): the
+    // data directory stands beside the program's bin directory.
+    std::snprintf(out, size, "%s/../share/korvane/%s", exe, DATA_FILE_NAME);
+    if (access(out, R_OK) == 0) return 0;
   }
   std::snprintf(out, size, "%s/%s", KORVANE_DATA_DIR, DATA_FILE_NAME);
   if (access(out, R_OK) == 0) return 0;
