@@ -5,7 +5,6 @@
 #include "shell/screenshot.h"
 
 #include <allegro.h>  // Required for: get_palette(), PALETTE
-#include <loadpng.h>  // Required for: save_png(); needs allegro.h before it
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <sys/stat.h>  // Required for: fchmod(), umask()
 #include <unistd.h>    // Required for: link(), unlink(), close()
 
+#include "shell/png_write.h"
 #include "shell/startup.h"  // Required for: back_buffer
 
 // The next number to try: one past the last file written, so that each press costs one link
@@ -33,7 +33,7 @@ int screenshot_save(char* name_out) {
   // The display's palette, not the data file's: the PNG is what the screen shows.
   PALETTE palette;
   get_palette(palette);
-  if (save_png(temporary, back_buffer, palette) != 0) {
+  if (png_write_file(temporary, back_buffer, palette) != 0) {
     unlink(temporary);
     return -1;
   }

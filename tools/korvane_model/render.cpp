@@ -2,7 +2,6 @@
 // frame code, into a memory back buffer saved as a PNG; and the headless set-up it needs.
 
 #include <allegro.h>
-#include <loadpng.h>  // Required for: save_png; needs allegro.h before it
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "scene/random.h"      // Required for: random_seed
 #include "scene/scene.h"       // Required for: scene_clear, scene_add_object
 #include "scene/star_field.h"  // Required for: stars, star_field_create
+#include "shell/png_write.h"   // Required for: png_write_file
 #include "shell/startup.h"     // Required for: back_buffer, data_file, find_data_file
 #include "shell/viewer.h"      // Required for: the viewer state, viewer_frame
 
@@ -125,8 +125,7 @@ void companion_draw_view(const CompanionView* view) {
 }
 
 int companion_save_png(const char* path, BITMAP* bitmap) {
-  errno = 0;
-  if (save_png(path, bitmap, static_cast<RGB*>(data_file[2].dat)) != 0) {
+  if (png_write_file(path, bitmap, static_cast<RGB*>(data_file[2].dat)) != 0) {
     companion_message("%s: cannot write: %s", path, errno ? std::strerror(errno) : "PNG error");
     return COMPANION_FAILED;
   }

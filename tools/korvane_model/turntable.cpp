@@ -75,7 +75,13 @@ int companion_write_turntable(const char* path, const Model* source, int frames,
   int error = 0;
   // Trap: EGifOpenFileName creates the file readable by its owner alone; a picture to
   // share gets the mode any new file gets.
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // Only a file made here is removed on a failure: the path may name a device.
+  int created = 1;
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    created = 0;
+    fd = open(path, O_WRONLY | O_TRUNC);
+  }
   const int open_errno = errno;
   GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
   if (fd >= 0 && !gif) close(fd);
@@ -97,7 +103,7 @@ int companion_write_turntable(const char* path, const Model* source, int frames,
   if (failed) {
     const char* why = fd < 0 ? std::strerror(open_errno) : error ? GifErrorString(error) : nullptr;
     companion_message("%s: cannot write: %s", path, why ? why : "GIF error");
-    if (fd >= 0) std::remove(path);
+    if (created && fd >= 0) std::remove(path);
     return COMPANION_FAILED;
   }
   return 0;
