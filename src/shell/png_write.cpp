@@ -71,8 +71,9 @@ static int png_put_image(FILE* file, BITMAP* bitmap) {
     return -1;
   }
   z_stream stream = {};
-  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, PNG_WINDOW_BITS, PNG_MEMORY_LEVEL,
-                   Z_RLE) != Z_OK) return -1;
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, PNG_WINDOW_BITS, PNG_MEMORY_LEVEL, Z_RLE) !=
+      Z_OK)
+    return -1;
   int status = 0;
   size_t filled = 0;
   for (int y = 0; y <= bitmap->h && status == 0; y++) {
@@ -115,11 +116,11 @@ int png_write_file(const char* path, BITMAP* bitmap, const RGB* palette) {
   uint8_t header[13];
   png_put_32(header, (uint32_t)bitmap->w);
   png_put_32(header + 4, (uint32_t)bitmap->h);
-  header[8] = 8;    // bits per index
-  header[9] = 3;    // palette colour
-  header[10] = 0;   // deflate
-  header[11] = 0;   // adaptive filters, each row's filter byte 0 here
-  header[12] = 0;   // not interlaced
+  header[8] = 8;   // bits per index
+  header[9] = 3;   // palette colour
+  header[10] = 0;  // deflate
+  header[11] = 0;  // adaptive filters, each row's filter byte 0 here
+  header[12] = 0;  // not interlaced
   uint8_t colours[3 * PNG_COLOURS];
   for (int i = 0; i < PNG_COLOURS; i++) {
     colours[3 * i] = (uint8_t)(palette[i].r * 255 / PNG_VGA_MAX);

@@ -4,13 +4,13 @@
 
 #include "shell/screenshot.h"
 
-#include <allegro.h>  // Required for: get_palette(), PALETTE
+#include <allegro.h>   // Required for: get_palette(), PALETTE
+#include <sys/stat.h>  // Required for: fchmod(), umask()
+#include <unistd.h>    // Required for: link(), unlink(), close()
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>     // Required for: mkstemp()
-#include <sys/stat.h>  // Required for: fchmod(), umask()
-#include <unistd.h>    // Required for: link(), unlink(), close()
+#include <cstdlib>  // Required for: mkstemp()
 
 #include "shell/png_write.h"
 #include "shell/startup.h"  // Required for: back_buffer

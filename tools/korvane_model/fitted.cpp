@@ -8,9 +8,9 @@
 #include "companion.h"
 #include "shell/startup.h"  // Required for: back_buffer, SCREEN_SIZE
 
-constexpr int FITTED_MARGIN = 8;     // pixels between a model and its square's edge
-constexpr int FITTED_PITCH = -8;     // turn steps: seen a little from above
-constexpr int FITTED_YAW = 12;       // and from the side
+constexpr int FITTED_MARGIN = 8;      // pixels between a model and its square's edge
+constexpr int FITTED_PITCH = -8;      // turn steps: seen a little from above
+constexpr int FITTED_YAW = 12;        // and from the side
 constexpr double FITTED_FOCAL = 512;  // pixels per unit of x / depth on the screen
 
 int companion_fit_depth(const Model* model, int cell) {

@@ -2,10 +2,9 @@
 // frame per step of the viewer's timer, written with Debian's GIF library (libgif-dev).
 
 #include <allegro.h>  // Required for: BITMAP, create_bitmap_ex
+#include <fcntl.h>    // Required for: open()
 #include <gif_lib.h>  // Required for: EGifOpenFileName and the rest of the encoder
-
-#include <fcntl.h>   // Required for: open()
-#include <unistd.h>  // Required for: close()
+#include <unistd.h>   // Required for: close()
 
 #include <cerrno>
 #include <cmath>  // Required for: std::cos, std::sin
@@ -89,7 +88,8 @@ int companion_write_turntable(const char* path, const Model* source, int frames,
   int failed = !gif || !map;
   if (!failed) {
     EGifSetGifVersion(gif, true);  // the delay and the loop are GIF89 extensions
-    failed = EGifPutScreenDesc(gif, size, size, 8, 0, map) != GIF_OK || turntable_put_loop(gif) != 0;
+    failed =
+        EGifPutScreenDesc(gif, size, size, 8, 0, map) != GIF_OK || turntable_put_loop(gif) != 0;
   }
   for (int k = 0; k < frames && !failed; k++) {
     const Matrix3 orientation = turntable_orientation(2 * M_PI * k / frames);

@@ -1,17 +1,18 @@
 // The zlib-only PNG writer, read back by Allegro's PNG add-on: sizes from one pixel to wider
 // than a band of rows, every palette index, and the failures that must leave no file.
 
+#include "shell/png_write.h"
+
 #include <allegro.h>
 #include <gtest/gtest.h>
-#include <loadpng.h>  // Required for: load_png, the reader to hold the writer to
+#include <loadpng.h>   // Required for: load_png, the reader to hold the writer to
+#include <sys/stat.h>  // Required for: stat(), to see that no file is left
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>  // Required for: stat(), to see that no file is left
 
 #include "companion_test_support.h"
 #include "headless.h"
-#include "shell/png_write.h"
 #include "shell/startup.h"
 
 namespace {

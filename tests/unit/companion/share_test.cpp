@@ -31,7 +31,8 @@ class Share : public CompanionTest {
   static int differing(BITMAP* a, int ax, int ay, BITMAP* b, int bx, int by, int w, int h) {
     int count = 0;
     for (int y = 0; y < h; y++) {
-      for (int x = 0; x < w; x++) count += getpixel(a, ax + x, ay + y) != getpixel(b, bx + x, by + y);
+      for (int x = 0; x < w; x++)
+        count += getpixel(a, ax + x, ay + y) != getpixel(b, bx + x, by + y);
     }
     return count;
   }
@@ -101,10 +102,10 @@ TEST_F(Share, ThumbnailIsTheFittedModelAtTheAskedSize) {
 
 TEST_F(Share, SheetOfGivenFilesKeepsEachInItsPlace) {
   const std::string fixtures = fixture_path("companion");
-  const RunResult result = run_companion("sheet -o sheet.png '" + fixtures + "/pyramid.txt' '" +
-                                             fixtures + "/no_model.txt' '" + fixtures +
-                                             "/prism.obj'",
-                                         directory);
+  const RunResult result =
+      run_companion("sheet -o sheet.png '" + fixtures + "/pyramid.txt' '" + fixtures +
+                        "/no_model.txt' '" + fixtures + "/prism.obj'",
+                    directory);
   // The file without a model is said and counted, and the sheet is still made.
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("no_model.txt: gives no model"), std::string::npos) << result.err;

@@ -1,17 +1,18 @@
 // F12: the names it takes, the files it never replaces, a failed write that leaves nothing,
 // and a key that changes nothing of the view.
 
-#include <gtest/gtest.h>
+#include "shell/screenshot.h"
 
 #include <dirent.h>  // Required for: opendir(), the directory's names
+#include <gtest/gtest.h>
+#include <unistd.h>  // Required for: chdir(), getcwd(), rmdir()
+
 #include <fstream>
 #include <set>
 #include <string>
-#include <unistd.h>  // Required for: chdir(), getcwd(), rmdir()
 
 #include "headless.h"
 #include "scene/scene.h"
-#include "shell/screenshot.h"
 #include "shell/startup.h"
 #include "shell/viewer.h"
 
