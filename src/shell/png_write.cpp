@@ -17,10 +17,11 @@ constexpr int PNG_COLOURS = 256;
 constexpr int PNG_VGA_MAX = 63;          // the palette's components are 6-bit
 constexpr int PNG_CHUNK_BUFFER = 16384;  // bytes of deflate output written at a time
 constexpr int PNG_BAND_BUFFER = 16384;   // bytes of rows deflated at a time, at least a row
-// Run-length matches reach one byte back only: the smallest window and hash serve as well as
-// the largest, and deflate's state shrinks from about 270 KiB to a few KiB, which matters
-// more than any other cost here, as each page first touched costs a fault.
-constexpr int PNG_WINDOW_BITS = 9;
+// Run-length matches reach one byte back only: a small window and hash compress as well as
+// the largest, and deflate's state shrinks from about 270 KiB to about 20 KiB, which matters
+// here, as each page first touched costs a fault. Below 4 KiB the window slides so often
+// that it costs a fifth more instructions.
+constexpr int PNG_WINDOW_BITS = 12;
 constexpr int PNG_MEMORY_LEVEL = 2;
 
 static void png_put_32(uint8_t* at, uint32_t value) {
