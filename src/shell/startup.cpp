@@ -242,9 +242,9 @@ int korvane_main(int argc, char** argv) {
   if (argc == 2) {
     if (is_help_argument(argv[1])) {
       text_mode_for_message();
-      // Without a system the text goes to the terminal, where it needs its own line break
-      // not to run into the shell's prompt; a message window ends it by itself.
-      allegro_message(allegro_running ? "%s" : "%s\n", USAGE_TEXT);
+      // On a terminal the text needs its own line break not to run into the shell's prompt;
+      // a message window adds one only where the text has none, so it shows the same.
+      allegro_message("%s\n", USAGE_TEXT);
       return 0;
     }
     // A shortened name could name another file: refuse it instead.
@@ -266,7 +266,7 @@ int korvane_main(int argc, char** argv) {
   }
   if (start_graphics() != 0) {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("%s", STARTUP_FAILED);
+    allegro_message("%s\n", STARTUP_FAILED);
     return 1;
   }
   set_clip_area(0, 0, 511, 511);
