@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
-#   tools/install_deps.sh            what building and running the viewer needs
-#   tools/install_deps.sh --test     and what the tests need (Xvfb, xdotool, xwd, GoogleTest)
+#   tools/install_deps.sh            what building the viewer and its Debian package needs
+#   tools/install_deps.sh --test     and what the tests need (Xvfb, xdotool, xwd, GoogleTest,
+#                                    the desktop entry's and MIME database's tools, man)
 #   tools/install_deps.sh --bench    and Google Benchmark
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config liballegro4-dev libloadpng4-dev libpng-dev zlib1g-dev
-          libassimp-dev libmeshoptimizer-dev libstb-dev)
+          libassimp-dev libmeshoptimizer-dev libstb-dev libgif-dev scdoc dpkg-dev file)
 for arg in "$@"; do
   case "$arg" in
-    --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev locales) ;;
+    --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev locales
+                    desktop-file-utils shared-mime-info libglib2.0-bin man-db) ;;
     --bench) packages+=(libbenchmark-dev valgrind time) ;;
     *) echo "install_deps.sh: unknown option $arg" >&2; exit 2 ;;
   esac

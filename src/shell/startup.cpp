@@ -17,6 +17,7 @@
 #include "draw/render.h"  // Required for: RENDER_MAX_POINTS
 #include "model/model_file.h"
 #include "scene/random.h"
+#include "shell/command_line.h"  // Required for: command_line_answer
 #include "shell/model_import.h"  // Required for: model_import_open
 #include "shell/present.h"
 #include "shell/viewer.h"
@@ -129,6 +130,10 @@ int find_data_file(const char* argv0, char* out, int size) {
     *slash = 0;
     std::snprintf(out, size, "%s/%s", exe, DATA_FILE_NAME);
     if (access(out, R_OK) == 0) return 0;
+    // Installed under another prefix than the one built in (a package's /usr, say): the
+    // data directory stands beside the program's bin directory.
+    std::snprintf(out, size, "%s/../share/korvane/%s", exe, DATA_FILE_NAME);
+    if (access(out, R_OK) == 0) return 0;
   }
   std::snprintf(out, size, "%s/%s", KORVANE_DATA_DIR, DATA_FILE_NAME);
   if (access(out, R_OK) == 0) return 0;
@@ -229,12 +234,16 @@ void stop_graphics() {
 
 int korvane_main(int argc, char** argv) {
   program_path = argc > 0 ? argv[0] : nullptr;
+  int answered = 0;
+  if (command_line_answer(argc, argv, stdout, &answered)) return answered;
   start_allegro();
 
   if (argc == 2) {
     if (is_help_argument(argv[1])) {
       text_mode_for_message();
-      allegro_message("%s", USAGE_TEXT);
+      // On a terminal the text needs its own line break not to run into the shell's prompt;
+      // a message window adds one only where the text has none, so it shows the same.
+      allegro_message("%s\n", USAGE_TEXT);
       return 0;
     }
     // A shortened name could name another file: refuse it instead.
@@ -256,7 +265,7 @@ int korvane_main(int argc, char** argv) {
   }
   if (start_graphics() != 0) {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("%s", STARTUP_FAILED);
+    allegro_message("%s\n", STARTUP_FAILED);
     return 1;
   }
   set_clip_area(0, 0, SCREEN_LAST, SCREEN_LAST);

@@ -53,8 +53,8 @@ int start_headless(const char* data_path);
 // Releases back_buffer and data_file. The library's exit handling closes the rest.
 void stop_graphics();
 
-// Finds korvane.dat: the working directory first, then beside the executable, then the
-// installed data directory. Writes the path into out (size bytes) and returns 0; returns 1
+// Finds korvane.dat: the working directory first, then beside the executable, then in
+// share/korvane beside its bin directory, then the installed data directory. Writes the path into out (size bytes) and returns 0; returns 1
 // when none exists (out then holds the working-directory name).
 int find_data_file(const char* argv0, char* out, int size);
 

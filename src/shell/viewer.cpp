@@ -14,6 +14,7 @@
 #include "shell/model_import.h"  // Required for: model_import_open, the F3 key
 #include "shell/palette_picker.h"
 #include "shell/present.h"
+#include "shell/screenshot.h"
 #include "shell/startup.h"
 
 static const char KEY_HINT[] = "Press SPACE for next, ESC for exit";
@@ -90,6 +91,12 @@ static int turn_for(int scancode, int minus_key, int plus_key) {
 }
 
 int viewer_key(int scancode) {
+  // Before anything else: every other key stops a model flying in and resets the turn
+  // counters, and the screenshot must change nothing. Silent on failure, as F2 is.
+  if (scancode == KEY_F12) {
+    screenshot_save(nullptr);
+    return 0;
+  }
   SceneObject& shown = scene[0];
   if (z_speed == -VIEWER_FLY_SPEED) z_speed = 0;  // any key stops a model flying in
   if (scancode == KEY_ESC) {

@@ -7,8 +7,9 @@
 
 #include <cstdint>  // Required for: int32_t
 
-#include "import.h"       // Required for: ImportOptions, ImportPlacing, the import's sizes
-#include "model/model.h"  // Required for: Model
+#include "import.h"               // Required for: ImportOptions, ImportPlacing, the import's sizes
+#include "model/model.h"          // Required for: Model
+#include "scene/vector_maths.h"  // Required for: Matrix3
 
 constexpr int COMPANION_DONE = 0;           // exit status: success
 constexpr int COMPANION_FAILED = 1;         // exit status: no model, or check found an error
@@ -113,6 +114,7 @@ struct CompanionView {
   int stars;             // 1: the star field, seeded with seed
   int32_t seed;
   int polygon_cursor;  // the selected polygon: 0, as the viewer starts
+  const Matrix3* orientation;  // the model's start orientation; nullptr: the viewer's own
 };
 
 // Starts Allegro without a display, loads korvane.dat as the viewer finds it and creates the
@@ -130,6 +132,28 @@ void companion_draw_view(const CompanionView* view);
 // Writes bitmap as a PNG in korvane.dat's palette. Returns 0, or COMPANION_FAILED after
 // saying why.
 int companion_save_png(const char* path, BITMAP* bitmap);
+
+// ----------------------------------------------------------------------------------------
+// Fitted drawing (fitted.cpp): the sheet's cells, thumbnails, turntable frames
+// ----------------------------------------------------------------------------------------
+constexpr int COMPANION_THUMBNAIL_CELL = 416;  // pixels: the square of the view a thumbnail
+                                               // shows, clear of the read-outs and captions
+
+// The depth at which the model, turned any way, fits a square of cell pixels with a margin.
+int companion_fit_depth(const Model* model, int cell);
+
+// Draws source (copied into model number 1 unless it is model 1) fitted into the centre
+// cell x cell square of back_buffer, with no polygon selected, a little turned as the sheet
+// shows models or in *orientation when given; then copies that square, scaled to size x size,
+// into out at (x, y). Needs back_buffer and data_file.
+void companion_draw_fitted(const Model* source, const Matrix3* orientation, int cell, BITMAP* out,
+                           int x, int y, int size);
+
+// Writes an animated GIF of source turning once round about the upright in frames pictures
+// of size x size pixels, in korvane.dat's palette, looping for ever; drawn as
+// companion_draw_fitted draws. Needs back_buffer and data_file. Returns 0, or
+// COMPANION_FAILED after saying why (no file left then).
+int companion_write_turntable(const char* path, const Model* source, int frames, int size);
 
 // ----------------------------------------------------------------------------------------
 // Subcommands: each takes its own arguments (argv[0] is the subcommand's name) and returns

@@ -25,7 +25,12 @@ static const char MAIN_USAGE[] =
     "  render (FILE | --builtin N) -o OUT.png [--wireframe] [--axes] [--turn P,Y,R]\n"
     "                              [--depth Z] [--stars SEED]\n"
     "                                       the viewer's picture of a model, as a PNG\n"
-    "  sheet -o OUT.png                     the 32 built-in models on one picture\n"
+    "  render (FILE | --builtin N) -o OUT.png --size N\n"
+    "                                       a thumbnail of N x N pixels\n"
+    "  render (FILE | --builtin N) -o OUT.gif --turntable N [--size N]\n"
+    "                                       the model turning round, an animated GIF\n"
+    "  sheet -o OUT.png [FILE...]           the given models, or the 32 built-in ones,\n"
+    "                                       on one picture with their names\n"
     "\n"
     "'korvane_model COMMAND --help' tells more of each. Messages go to standard error.\n"
     "Exit status: 0 done, 1 no model or an error found, 2 a wrong command line.\n";

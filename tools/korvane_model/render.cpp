@@ -2,7 +2,6 @@
 // frame code, into a memory back buffer saved as a PNG; and the headless set-up it needs.
 
 #include <allegro.h>
-#include <loadpng.h>  // Required for: save_png; needs allegro.h before it
 
 #include <cerrno>
 #include <cstdio>
@@ -15,12 +14,15 @@
 #include "scene/random.h"      // Required for: random_seed
 #include "scene/scene.h"       // Required for: scene_clear, scene_add_object
 #include "scene/star_field.h"  // Required for: stars, star_field_create
+#include "shell/png_write.h"   // Required for: png_write_file
 #include "shell/startup.h"     // Required for: back_buffer, data_file, find_data_file
 #include "shell/viewer.h"      // Required for: the viewer state, viewer_frame
 
 static const char RENDER_USAGE[] =
     "Usage: korvane_model render (FILE | --builtin N) -o OUT.png [--wireframe] [--axes]\n"
     "                            [--turn PITCH,YAW,ROLL] [--depth Z] [--stars SEED]\n"
+    "       korvane_model render (FILE | --builtin N) -o OUT.png --size N\n"
+    "       korvane_model render (FILE | --builtin N) -o OUT.gif --turntable N [--size N]\n"
     "\n"
     "Draws what the viewer shows of a model, with the viewer's own drawing code and the\n"
     "palette and fonts of korvane.dat, and saves the 512x512 picture as a PNG: the model at\n"
@@ -35,7 +37,11 @@ static const char RENDER_USAGE[] =
     "                          x, y and z axes first, -126 to 126 each, as the arrow keys and\n"
     "                          Z / X do, one frame per step\n"
     "  --depth Z               the model's distance instead of 500\n"
-    "  --stars SEED            the star field, from the random generator seeded with SEED\n";
+    "  --stars SEED            the star field, from the random generator seeded with SEED\n"
+    "  --size N                a thumbnail instead: the model alone, a little turned, filling\n"
+    "                          a PNG of N x N pixels (8 to 2048), without the texts\n"
+    "  --turntable N           an animated GIF instead: the model turning once round in N\n"
+    "                          frames (2 to 360), 256 x 256 pixels unless --size, looping\n";
 
 constexpr int RENDER_DEPTH_LIMIT = 1000000000;  // units either way
 // A star above the view (its row, 2y + 192, is negative) and as good as infinitely far (it
@@ -44,6 +50,11 @@ constexpr int RENDER_DEPTH_LIMIT = 1000000000;  // units either way
 constexpr double RENDER_PARKED_STAR_Y = -100;
 constexpr double RENDER_PARKED_STAR_Z = 1e15;
 constexpr int RENDER_PATH_SIZE = 4096;
+constexpr int RENDER_MIN_SIZE = 8;          // pixels across a thumbnail or GIF
+constexpr int RENDER_MAX_SIZE = 2048;
+constexpr int RENDER_GIF_SIZE = 256;        // pixels across a GIF without --size
+constexpr int RENDER_MIN_FRAMES = 2;        // frames of a turntable GIF
+constexpr int RENDER_MAX_FRAMES = 360;
 
 static int render_abs(int v) { return v < 0 ? -v : v; }
 
@@ -95,8 +106,9 @@ void companion_draw_view(const CompanionView* view) {
   polygon_readout[0] = '\0';
   set_start_orientation(start_orientation);
   scene_clear();
-  scene_add_object(view->model, 0, 0, view->depth, &start_orientation, view->pitch, view->yaw,
-                   view->roll);
+  scene_add_object(view->model, 0, 0, view->depth,
+                   view->orientation ? view->orientation : &start_orientation, view->pitch,
+                   view->yaw, view->roll);
   if (view->stars) {
     random_seed(view->seed);
     star_field_create();
@@ -113,8 +125,7 @@ void companion_draw_view(const CompanionView* view) {
 }
 
 int companion_save_png(const char* path, BITMAP* bitmap) {
-  errno = 0;
-  if (save_png(path, bitmap, static_cast<RGB*>(data_file[2].dat)) != 0) {
+  if (png_write_file(path, bitmap, static_cast<RGB*>(data_file[2].dat)) != 0) {
     companion_message("%s: cannot write: %s", path, errno ? std::strerror(errno) : "PNG error");
     return COMPANION_FAILED;
   }
@@ -145,6 +156,9 @@ int companion_render(int argc, char** argv) {
   const char* path = nullptr;
   const char* builtin = nullptr;
   const char* out = nullptr;
+  int size = 0;        // 0: the viewer's whole picture
+  int frames = 0;      // 0: a PNG, not a turntable
+  int view_options = 0;  // --wireframe, --axes, --turn, --depth or --stars given
   for (int i = 1; i < argc; i++) {
     const char* value = nullptr;
     const char* arg = argv[i];
@@ -157,13 +171,22 @@ int companion_render(int argc, char** argv) {
     } else if (companion_option(argc, argv, &i, "-o", &value)) {
       if (!value) return companion_usage_error("render", "-o needs a file name");
       out = value;
+    } else if (companion_option(argc, argv, &i, "--size", &value)) {
+      if (companion_parse_int(value, RENDER_MIN_SIZE, RENDER_MAX_SIZE, &size) != 0)
+        return companion_usage_error("render", "--size needs a number of pixels, 8 to 2048");
+    } else if (companion_option(argc, argv, &i, "--turntable", &value)) {
+      if (companion_parse_int(value, RENDER_MIN_FRAMES, RENDER_MAX_FRAMES, &frames) != 0)
+        return companion_usage_error("render", "--turntable needs a number of frames, 2 to 360");
     } else if (companion_option(argc, argv, &i, "--turn", &value)) {
+      view_options = 1;
       if (render_parse_turn(value, &view) != 0)
         return companion_usage_error("render", "--turn needs PITCH,YAW,ROLL, each -126 to 126");
     } else if (companion_option(argc, argv, &i, "--depth", &value)) {
+      view_options = 1;
       if (companion_parse_int(value, -RENDER_DEPTH_LIMIT, RENDER_DEPTH_LIMIT, &view.depth) != 0)
         return companion_usage_error("render", "--depth needs a whole number");
     } else if (companion_option(argc, argv, &i, "--stars", &value)) {
+      view_options = 1;
       int seed = 0;
       if (companion_parse_int(value, INT32_MIN, INT32_MAX, &seed) != 0)
         return companion_usage_error("render", "--stars needs a whole number as its seed");
@@ -171,8 +194,10 @@ int companion_render(int argc, char** argv) {
       view.seed = seed;
     } else if (std::strcmp(arg, "--wireframe") == 0) {
       view.wireframe = 1;
+      view_options = 1;
     } else if (std::strcmp(arg, "--axes") == 0) {
       view.axes = 1;
+      view_options = 1;
     } else if (arg[0] == '-' && arg[1] != '\0') {
       return companion_usage_error("render", "unknown option '%s'", arg);
     } else if (path) {
@@ -184,6 +209,10 @@ int companion_render(int argc, char** argv) {
   if ((path != nullptr) == (builtin != nullptr))
     return companion_usage_error("render", "give a FILE or --builtin N");
   if (!out) return companion_usage_error("render", "give -o OUT.png");
+  if ((size || frames) && view_options)
+    return companion_usage_error(
+        "render", "--size and --turntable draw the model alone: no --wireframe, --axes, --turn, "
+                  "--depth or --stars");
   view.model = 1;
   if (builtin && companion_parse_int(builtin, 1, MODEL_BUILTIN_COUNT, &view.model) != 0)
     return companion_usage_error("render", "'%s' is not a built-in model number (1 to 32)",
@@ -191,8 +220,23 @@ int companion_render(int argc, char** argv) {
 
   if (path && companion_load(path) != 0) return COMPANION_FAILED;
   if (companion_start_drawing() != 0) return COMPANION_FAILED;
-  companion_draw_view(&view);
-  const int status = companion_save_png(out, back_buffer);
+  const Model* model = model_get(view.model);
+  int status = COMPANION_FAILED;
+  if (frames) {
+    status = companion_write_turntable(out, model, frames, size ? size : RENDER_GIF_SIZE);
+  } else if (size) {
+    BITMAP* thumbnail = create_bitmap_ex(8, size, size);
+    if (thumbnail) {
+      companion_draw_fitted(model, nullptr, COMPANION_THUMBNAIL_CELL, thumbnail, 0, 0, size);
+      status = companion_save_png(out, thumbnail);
+      destroy_bitmap(thumbnail);
+    } else {
+      companion_message("cannot create a %dx%d bitmap", size, size);
+    }
+  } else {
+    companion_draw_view(&view);
+    status = companion_save_png(out, back_buffer);
+  }
   companion_stop_drawing();
   return status;
 }

@@ -64,7 +64,12 @@ const CommandCase kCommandCases[] = {
     {"render --builtin 5 -o a.png --turn 127,0,0", 2, nullptr, "--turn needs PITCH,YAW,ROLL"},
     {"render --builtin 5 -o a.png --stars x", 2, nullptr, "--stars needs a whole number"},
     {"sheet", 2, nullptr, "give -o OUT.png"},
-    {"sheet -o a.png extra", 2, nullptr, "unexpected argument 'extra'"},
+    {"sheet -o a.png --extra", 2, nullptr, "unknown option '--extra'"},
+    {"render --builtin 5 -o a.png --size 7", 2, nullptr, "--size needs a number of pixels"},
+    {"render --builtin 5 -o a.gif --turntable 1", 2, nullptr, "--turntable needs a number of frames"},
+    {"render --builtin 5 -o a.gif --turntable 361", 2, nullptr, "--turntable needs a number"},
+    {"render --builtin 5 -o a.png --size 64 --wireframe", 2, nullptr, "draw the model alone"},
+    {"sheet -o a.png missing.txt", 1, nullptr, "missing.txt: cannot open"},
     // No model.
     {"info missing.txt", 1, nullptr, "missing.txt: cannot open: No such file or directory"},
     {"info FIX/no_model.txt", 1, nullptr, "gives no model; 'korvane_model check"},
