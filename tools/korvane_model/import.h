@@ -109,12 +109,13 @@ void import_compact(ImportMesh* mesh);
 // Simplifies source into result: error-bounded towards at most target triangles, stopping
 // where the shape would move by more than error (a share of the model's size); a very large
 // source is first cut down by the sloppy simplifier. result's triangles take the source colour
-// of the surface they cover, and result holds only the points they use.
-void import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result);
+// of the surface they cover (those turned over in a fold are dropped), and result holds only
+// the points they use. Returns the error reached, as a share of the model's size.
+double import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result);
 
 // The same by the sloppy simplifier alone, which reaches any target (it ignores topology), for
 // meshes the error-bounded one cannot bring down: many small parts, open seams.
-void import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result);
+double import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result);
 
 // The palette index of each triangle of mesh into entries: the nearest entry of its source
 // colour, shaded by the baked light unless options->flat.

@@ -109,8 +109,10 @@ static void surface_build(const ImportMesh* mesh, SurfaceGrid* grid) {
   const Vector3 span = simplify_minus(high, grid->low);
   const double size = std::max(std::max(span.x, span.y), std::max(span.z, 1e-300));
   const size_t count = mesh->triangles.size();
-  // About one triangle per cell; coarser while long triangles would fill too many cells.
-  grid->across = std::max(1, std::min(256, (int)std::cbrt((double)count)));
+  // A surface fills about across^2 of the across^3 cells: a few triangles to a filled cell,
+  // with no more cells in all than a few per triangle. Coarser while long triangles would
+  // fill too many cells.
+  grid->across = std::max(1, (int)std::min(std::sqrt(count / 2.0), std::cbrt(4.0 * count)));
   for (;;) {
     grid->cell = size / grid->across * (1 + 1e-9);
     size_t load = 0;
@@ -164,7 +166,16 @@ static int surface_nearest(const SurfaceGrid& grid, const Vector3& p, const Vect
         }
       }
     }
-    const double clear = shell * grid.cell;  // no unsearched cell holds anything nearer
+    // No unsearched cell holds anything nearer than the searched block's nearest side.
+    double clear = 1e300;
+    const double at[3] = {p.x - grid.low.x, p.y - grid.low.y, p.z - grid.low.z};
+    const int cell[3] = {cx, cy, cz};
+    for (int k = 0; k < 3; k++) {
+      if (cell[k] - shell > 0) clear = std::min(clear, at[k] - (cell[k] - shell) * grid.cell);
+      if (cell[k] + shell < grid.across - 1)
+        clear = std::min(clear, (cell[k] + shell + 1) * grid.cell - at[k]);
+    }
+    clear = std::max(clear, 0.0);
     if (found >= 0 && best <= clear * clear) break;
     // Where nothing near faces that way (a stray fin), the nearest surface will do.
     if (found < 0 && found_any >= 0 && clear > 2 * grid.cell + 4 * std::sqrt(best_any)) break;
@@ -179,6 +190,10 @@ static int surface_nearest(const SurfaceGrid& grid, const Vector3& p, const Vect
 static void simplify_carry(const ImportMesh* source, ImportMesh* result) {
   SurfaceGrid grid;
   surface_build(source, &grid);
+  int uniform = 1;
+  const ImportColour& one = source->triangles[0].colour;
+  for (const ImportTriangle& t : source->triangles)
+    uniform = uniform && t.colour.r == one.r && t.colour.g == one.g && t.colour.b == one.b;
   std::vector<ImportTriangle> kept;
   kept.reserve(result->triangles.size());
   for (ImportTriangle t : result->triangles) {
@@ -197,7 +212,9 @@ static void simplify_carry(const ImportMesh* source, ImportMesh* result) {
     ImportColour seen[SIMPLIFY_SAMPLES];
     int votes[SIMPLIFY_SAMPLES] = {0, 0, 0, 0};
     int turned = 0;
-    for (int s = 0; s < SIMPLIFY_SAMPLES && !turned; s++) {
+    // One colour needs no vote: the middle alone tells whether the triangle turned over.
+    const int sample_count = uniform ? 1 : SIMPLIFY_SAMPLES;
+    for (int s = 0; s < sample_count && !turned; s++) {
       int any;
       const int facing = surface_nearest(grid, samples[s], normal, &any);
       turned = s == 0 && facing < 0 && dot_product(normal, normal) > 0;
@@ -257,33 +274,39 @@ static void simplify_result(const ImportMesh* source, const unsigned int* indice
   if (!result->triangles.empty()) simplify_carry(source, result);
 }
 
-// The sloppy pass over in towards target triangles; in's indices become the result.
-static void simplify_sloppy_pass(SimplifyInput* in, size_t vertices, int target) {
+// The sloppy pass over in towards target triangles; in's indices become the result. Returns
+// the error reached.
+static float simplify_sloppy_pass(SimplifyInput* in, size_t vertices, int target) {
   std::vector<unsigned int> out(in->indices.size());
+  float reached = 0;
   const size_t count =
       meshopt_simplifySloppy(out.data(), in->indices.data(), in->indices.size(),
                              in->positions.data(), vertices, 3 * sizeof(float),
-                             (size_t)std::max(target, 1) * 3, 1e3f, nullptr);
+                             (size_t)std::max(target, 1) * 3, 1e3f, &reached);
   out.resize(count);
   in->indices.swap(out);
+  return reached;
 }
 
-void import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result) {
+double import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result) {
   SimplifyInput in;
   simplify_input(source, &in);
   const size_t vertices = source->points.size();
+  float first = 0, reached = 0;
   if ((int)source->triangles.size() > SIMPLIFY_SLOPPY_ABOVE && target < SIMPLIFY_SLOPPY_TARGET)
-    simplify_sloppy_pass(&in, vertices, SIMPLIFY_SLOPPY_TARGET);
+    first = simplify_sloppy_pass(&in, vertices, SIMPLIFY_SLOPPY_TARGET);
   std::vector<unsigned int> out(in.indices.size());
   const size_t count = meshopt_simplify(out.data(), in.indices.data(), in.indices.size(),
                                         in.positions.data(), vertices, 3 * sizeof(float),
-                                        (size_t)std::max(target, 1) * 3, (float)error, 0, nullptr);
+                                        (size_t)std::max(target, 1) * 3, (float)error, 0, &reached);
   simplify_result(source, out.data(), count, result);
+  return (double)first + reached;
 }
 
-void import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result) {
+double import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result) {
   SimplifyInput in;
   simplify_input(source, &in);
-  simplify_sloppy_pass(&in, source->points.size(), target);
+  const float reached = simplify_sloppy_pass(&in, source->points.size(), target);
   simplify_result(source, in.indices.data(), in.indices.size(), result);
+  return reached;
 }

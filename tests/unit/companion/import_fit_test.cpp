@@ -259,6 +259,22 @@ TEST(ImportFit, KeepingTheFirstTrianglesFailsTheOutline) {
   EXPECT_LT(mesh_silhouette_overlap(source, cut), 0.6);
 }
 
+TEST(ImportFit, ManySmallPartsKeepMostOfThem) {
+  // A hundred cubes apart: each keeps its topology under the error-bounded simplifier, and
+  // all of them vanish at one error; searching by count keeps as many as fit.
+  std::vector<std::array<int, 3>> cells;
+  for (int x = 0; x < 20; x += 2)
+    for (int y = 0; y < 20; y += 2) cells.push_back({x, y, 0});
+  ImportMesh mesh = mesh_voxels(cells, 1);
+  import_weld(&mesh);
+  const ImportMesh source = mesh;
+  char why[IMPORT_WHY_SIZE] = "";
+  ASSERT_EQ(import_fit(&mesh, &SHADED, why), 0) << why;
+  EXPECT_LE((int)mesh.points.size(), IMPORT_MAX_POINTS);
+  EXPECT_GT(mesh.polygons.size(), 200u);
+  EXPECT_GT(mesh_silhouette_overlap(source, mesh), 0.75);
+}
+
 TEST(ImportFit, TessellatedCubeBecomesSixSquares) {
   ImportMesh mesh = mesh_voxels({{0, 0, 0}}, 20);
   import_weld(&mesh);
