@@ -4,7 +4,7 @@
 #include <algorithm>  // Required for: std::min, std::max
 #include <cmath>    // Required for: std::isfinite, std::log, std::exp
 #include <cstdio>   // Required for: std::snprintf
-#include <utility>  // Required for: std::swap
+#include <utility>  // Required for: std::swap, std::pair
 
 #include "import.h"
 
@@ -14,7 +14,7 @@ constexpr int FIT_BASE_TRIANGLES = 2400;  // a big mesh is first simplified to t
 // the many points of flat faces that a plane would show as well.
 constexpr double FIT_ERROR_LEAST = 1e-3;
 constexpr double FIT_ERROR_MOST = 1.0;    // the error-bounded simplifier's whole reach
-constexpr int FIT_SEARCH_STEPS = 14;      // halvings of the error's (logarithmic) range
+constexpr int FIT_SEARCH_STEPS = 10;      // halvings of the error's (logarithmic) range
 constexpr int FIT_SLOPPY_LEAST = 4;       // triangles: the searches' floor
 constexpr double FIT_ERROR_SLOPPY_WORTH = 0.02;  // an error-bounded fit coarser: try by count too
 constexpr int FIT_OUTLINE_GRID = 64;  // cells along each side of a view compared
@@ -79,6 +79,38 @@ static int fit_by_count(const ImportMesh* from, int sloppy, const ImportOptions*
     (attempt(middle) ? low : high) = middle;
   }
   return fits > 0;
+}
+
+// The last resort, for a soup that neither simplifier brings down: the largest triangles, as
+// many as the limits take. Returns 0 when not even one fits.
+static int fit_largest(const ImportMesh* from, const ImportOptions* options, ImportMesh* best) {
+  std::vector<std::pair<double, int>> by_area;
+  for (size_t k = 0; k < from->triangles.size(); k++) {
+    const int* c = from->triangles[k].corner;
+    const Vector3& a = from->points[c[0]];
+    const Vector3 u{from->points[c[1]].x - a.x, from->points[c[1]].y - a.y, from->points[c[1]].z - a.z};
+    const Vector3 v{from->points[c[2]].x - a.x, from->points[c[2]].y - a.y, from->points[c[2]].z - a.z};
+    const Vector3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    by_area.push_back({-dot_product(n, n), (int)k});
+  }
+  std::sort(by_area.begin(), by_area.end());
+  std::vector<char> used(from->points.size(), 0);
+  int points = 0;
+  ImportMesh candidate{};
+  candidate.points = from->points;
+  for (const std::pair<double, int>& entry : by_area) {
+    const ImportTriangle& t = from->triangles[entry.second];
+    const int fresh = !used[t.corner[0]] + !used[t.corner[1]] + !used[t.corner[2]];
+    if (points + fresh > IMPORT_MAX_POINTS) continue;
+    if ((int)candidate.triangles.size() == IMPORT_MAX_POLYGONS) break;
+    for (int c : t.corner) used[c] = 1;
+    points += fresh;
+    candidate.triangles.push_back(t);
+  }
+  import_compact(&candidate);
+  if (!fit_try(&candidate, options)) return 0;
+  std::swap(*best, candidate);
+  return 1;
 }
 
 // The overlap (intersection over union) of the outlines of source's triangles and
@@ -182,7 +214,7 @@ static int fit_simplified(const ImportMesh* mesh, const ImportOptions* options, 
       best_overlap = overlap;
     }
   }
-  return best_overlap >= 0;
+  return best_overlap >= 0 || fit_largest(from, options, best);
 }
 
 int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why) {

@@ -12,6 +12,7 @@ constexpr int SIMPLIFY_SLOPPY_ABOVE = 40000;  // triangles: a first, sloppy pass
 constexpr int SIMPLIFY_SLOPPY_TARGET = 20000;  // triangles that first pass leaves
 constexpr int SIMPLIFY_GRID_LOAD = 16;  // grid entries per source triangle at most
 constexpr int SIMPLIFY_SAMPLES = 4;     // points of a new triangle whose surface is looked up
+constexpr int SIMPLIFY_QUERY_LIMIT = 256;  // source triangles one look-up measures at most
 
 // ----------------------------------------------------------------------------------------
 // Vectors
@@ -133,25 +134,29 @@ static void surface_build(const ImportMesh* mesh, SurfaceGrid* grid) {
 
 // The source triangle nearest to p among those facing the way of normal, searched in shells of
 // cells around p until no farther cell can hold a nearer one; -1 where none does within a few
-// cells of the nearest surface, which *any gets (-1 only for a source of no triangle).
+// cells of the nearest surface, which *any gets (-1 only for a source of no triangle). Past
+// SIMPLIFY_QUERY_LIMIT triangles the search stops with what it has, and *sure is 0: a soup
+// of long triangles would otherwise cost every query the whole source.
 static int surface_nearest(const SurfaceGrid& grid, const Vector3& p, const Vector3& normal,
-                           int* any) {
+                           int* any, int* sure) {
   const int cx = surface_cell(grid, p.x, grid.low.x), cy = surface_cell(grid, p.y, grid.low.y),
             cz = surface_cell(grid, p.z, grid.low.z);
   const int any_way = dot_product(normal, normal) == 0;  // a sliver faces no way
   double best = 1e300, best_any = 1e300;
-  int found = -1, found_any = -1;
-  for (int shell = 0; shell < grid.across; shell++) {
-    for (int z = cz - shell; z <= cz + shell; z++) {
-      for (int y = cy - shell; y <= cy + shell; y++) {
-        for (int x = cx - shell; x <= cx + shell; x++) {
+  int found = -1, found_any = -1, examined = 0;
+  *sure = 1;
+  for (int shell = 0; shell < grid.across && *sure; shell++) {
+    for (int z = cz - shell; z <= cz + shell && *sure; z++) {
+      for (int y = cy - shell; y <= cy + shell && *sure; y++) {
+        for (int x = cx - shell; x <= cx + shell && *sure; x++) {
           if (x < 0 || y < 0 || z < 0 || x >= grid.across || y >= grid.across || z >= grid.across)
             continue;
           // Only the shell's surface: the cells inside it were searched before.
           if (std::max(std::abs(x - cx), std::max(std::abs(y - cy), std::abs(z - cz))) != shell)
             continue;
           const int cell = (z * grid.across + y) * grid.across + x;
-          for (int i = grid.first[cell]; i < grid.first[cell + 1]; i++) {
+          for (int i = grid.first[cell]; i < grid.first[cell + 1] && *sure; i++) {
+            if (++examined > SIMPLIFY_QUERY_LIMIT && found_any >= 0) *sure = 0;
             const int k = grid.items[i];
             const ImportTriangle& t = grid.mesh->triangles[k];
             const double d =
@@ -215,9 +220,9 @@ static void simplify_carry(const ImportMesh* source, ImportMesh* result) {
     // One colour needs no vote: the middle alone tells whether the triangle turned over.
     const int sample_count = uniform ? 1 : SIMPLIFY_SAMPLES;
     for (int s = 0; s < sample_count && !turned; s++) {
-      int any;
-      const int facing = surface_nearest(grid, samples[s], normal, &any);
-      turned = s == 0 && facing < 0 && dot_product(normal, normal) > 0;
+      int any, sure;
+      const int facing = surface_nearest(grid, samples[s], normal, &any, &sure);
+      turned = s == 0 && facing < 0 && sure && dot_product(normal, normal) > 0;
       seen[s] = source->triangles[facing >= 0 ? facing : any].colour;
       for (int e = 0; e <= s; e++) {
         if (seen[e].r == seen[s].r && seen[e].g == seen[s].g && seen[e].b == seen[s].b) {
