@@ -3,7 +3,7 @@
 
 #include <allegro.h>  // Required for: RGB, the palette's 6-bit entries
 
-#include <cmath>  // Required for: std::pow, std::cbrt, std::atan2, std::sqrt, std::cos, std::exp
+#include <cmath>    // Required for: std::pow, std::cbrt, std::atan2, std::sqrt, std::cos, std::exp
 #include <map>      // Required for: the entries already found for a source colour
 #include <utility>  // Required for: std::pair, a colour and a light level as one key
 
@@ -75,12 +75,15 @@ static double colour_difference(const Lab& p, const Lab& q) {
   double h_mean = h1 + h2;
   if (cp1 * cp2 != 0) {
     // Trap: the mean of two hues on either side of 0 degrees lies across the wrap.
-    if (std::fabs(h1 - h2) <= 180) h_mean = (h1 + h2) / 2;
-    else h_mean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    if (std::fabs(h1 - h2) <= 180)
+      h_mean = (h1 + h2) / 2;
+    else
+      h_mean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
   }
   const double rad = M_PI / 180;
   const double t = 1 - 0.17 * std::cos((h_mean - 30) * rad) + 0.24 * std::cos(2 * h_mean * rad) +
-                   0.32 * std::cos((3 * h_mean + 6) * rad) - 0.20 * std::cos((4 * h_mean - 63) * rad);
+                   0.32 * std::cos((3 * h_mean + 6) * rad) -
+                   0.20 * std::cos((4 * h_mean - 63) * rad);
   const double l50 = (l_mean - 50) * (l_mean - 50);
   const double sl = 1 + 0.015 * l50 / std::sqrt(20 + l50);
   const double sc = 1 + 0.045 * cp_mean, sh = 1 + 0.015 * cp_mean * t;
@@ -108,9 +111,12 @@ static void colour_prepare() {
     e.grey = (high - low) * 255 < COLOUR_GREY_SPREAD;
     double hue = 0;
     if (high > low) {
-      if (high == r) hue = 60 * std::fmod((g - b) / (high - low) + 6, 6.0);
-      else if (high == g) hue = 60 * ((b - r) / (high - low) + 2);
-      else hue = 60 * ((r - g) / (high - low) + 4);
+      if (high == r)
+        hue = 60 * std::fmod((g - b) / (high - low) + 6, 6.0);
+      else if (high == g)
+        hue = 60 * ((b - r) / (high - low) + 2);
+      else
+        hue = 60 * ((r - g) / (high - low) + 4);
     }
     e.hue = hue;
   }
@@ -163,9 +169,9 @@ static int colour_same_ramp(int base, int i) {
 
 // The entry of base's ramp nearest to colour lit by light (0 to 1, linear).
 static int colour_shade(int base, ImportColour colour, double light) {
-  const Lab lab = colour_lab_of_linear(colour_linear(colour.r) * light,
-                                       colour_linear(colour.g) * light,
-                                       colour_linear(colour.b) * light);
+  const Lab lab =
+      colour_lab_of_linear(colour_linear(colour.r) * light, colour_linear(colour.g) * light,
+                           colour_linear(colour.b) * light);
   int best = base;
   double best_difference = 1e300;
   for (int i = 0; i < COLOUR_ENTRIES; i++) {
@@ -185,8 +191,7 @@ static int colour_shade(int base, ImportColour colour, double light) {
 // The light stands to the upper left in front of the viewer: towards it is (-1, 1, -1) in view
 // coordinates. Trap: the viewer shows a model in its start orientation turned half round the
 // y axis (model (x, y, z) at view (-x, y, -z)), so in the model's own axes it is (1, 1, 1).
-static const Vector3 COLOUR_LIGHT = {0.57735026918962573, 0.57735026918962573,
-                                     0.57735026918962573};
+static const Vector3 COLOUR_LIGHT = {0.57735026918962573, 0.57735026918962573, 0.57735026918962573};
 
 static Vector3 colour_normal(const ImportMesh* mesh, const ImportTriangle& t) {
   const Vector3& a = mesh->points[t.corner[0]];
@@ -206,7 +211,8 @@ struct ColourKey {
   }
 };
 
-void import_colour(const ImportMesh* mesh, const ImportOptions* options, std::vector<int>* entries) {
+void import_colour(const ImportMesh* mesh, const ImportOptions* options,
+                   std::vector<int>* entries) {
   colour_prepare();
   entries->assign(mesh->triangles.size(), 255);
   // Light levels are cut into steps finer than any ramp's, so that a curved surface costs one

@@ -2,9 +2,9 @@
 // searching for the least simplification that still fits.
 
 #include <algorithm>  // Required for: std::min, std::max
-#include <cmath>    // Required for: std::isfinite, std::log, std::exp
-#include <cstdio>   // Required for: std::snprintf
-#include <utility>  // Required for: std::swap, std::pair
+#include <cmath>      // Required for: std::isfinite, std::log, std::exp
+#include <cstdio>     // Required for: std::snprintf
+#include <utility>    // Required for: std::swap, std::pair
 
 #include "import.h"
 
@@ -13,11 +13,11 @@ constexpr int FIT_BASE_TRIANGLES = 2400;  // a big mesh is first simplified to t
 // is a fifth of a unit, which whole-number coordinates lose anyway; searching finer only keeps
 // the many points of flat faces that a plane would show as well.
 constexpr double FIT_ERROR_LEAST = 1e-3;
-constexpr double FIT_ERROR_MOST = 1.0;    // the error-bounded simplifier's whole reach
-constexpr int FIT_SEARCH_STEPS = 10;      // halvings of the error's (logarithmic) range
-constexpr int FIT_SLOPPY_LEAST = 4;       // triangles: the searches' floor
+constexpr double FIT_ERROR_MOST = 1.0;           // the error-bounded simplifier's whole reach
+constexpr int FIT_SEARCH_STEPS = 10;             // halvings of the error's (logarithmic) range
+constexpr int FIT_SLOPPY_LEAST = 4;              // triangles: the searches' floor
 constexpr double FIT_ERROR_SLOPPY_WORTH = 0.02;  // an error-bounded fit coarser: try by count too
-constexpr int FIT_OUTLINE_GRID = 64;  // cells along each side of a view compared
+constexpr int FIT_OUTLINE_GRID = 64;             // cells along each side of a view compared
 
 // Colours and joins candidate; 1 when the polygons and the points they use fit the limits.
 static int fit_try(ImportMesh* candidate, const ImportOptions* options) {
@@ -62,8 +62,10 @@ static int fit_by_count(const ImportMesh* from, int sloppy, const ImportOptions*
                         ImportMesh* best) {
   ImportMesh candidate{};
   auto attempt = [&](int target) {
-    if (sloppy) import_simplify_sloppy(from, target, &candidate);
-    else import_simplify(from, target, FIT_ERROR_MOST, &candidate);
+    if (sloppy)
+      import_simplify_sloppy(from, target, &candidate);
+    else
+      import_simplify(from, target, FIT_ERROR_MOST, &candidate);
     if (!fit_try(&candidate, options)) return 0;
     std::swap(*best, candidate);
     return 1;
@@ -71,8 +73,10 @@ static int fit_by_count(const ImportMesh* from, int sloppy, const ImportOptions*
   // Doubling first: the sloppy simplifier leaves nothing of a count too small for its grid.
   int fits = 0, fails = (int)from->triangles.size() + 1;
   for (int target = FIT_SLOPPY_LEAST; target < fails && !fits; target *= 2) {
-    if (attempt(target)) fits = target;
-    else if (!candidate.triangles.empty()) fails = target;
+    if (attempt(target))
+      fits = target;
+    else if (!candidate.triangles.empty())
+      fails = target;
   }
   for (int low = fits, high = fails; fits && high - low > 1;) {
     const int middle = (low + high) / 2;
@@ -88,8 +92,10 @@ static int fit_largest(const ImportMesh* from, const ImportOptions* options, Imp
   for (size_t k = 0; k < from->triangles.size(); k++) {
     const int* c = from->triangles[k].corner;
     const Vector3& a = from->points[c[0]];
-    const Vector3 u{from->points[c[1]].x - a.x, from->points[c[1]].y - a.y, from->points[c[1]].z - a.z};
-    const Vector3 v{from->points[c[2]].x - a.x, from->points[c[2]].y - a.y, from->points[c[2]].z - a.z};
+    const Vector3 u{from->points[c[1]].x - a.x, from->points[c[1]].y - a.y,
+                    from->points[c[1]].z - a.z};
+    const Vector3 v{from->points[c[2]].x - a.x, from->points[c[2]].y - a.y,
+                    from->points[c[2]].z - a.z};
     const Vector3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
     by_area.push_back({-dot_product(n, n), (int)k});
   }
@@ -153,7 +159,8 @@ static double fit_outline_overlap(const ImportMesh* source, const ImportMesh* ca
         }
       }
     };
-    for (const ImportTriangle& t : source->triangles) fill(source, t.corner[0], t.corner[1], t.corner[2], 1);
+    for (const ImportTriangle& t : source->triangles)
+      fill(source, t.corner[0], t.corner[1], t.corner[2], 1);
     for (const ImportPolygon& polygon : candidate->polygons)
       for (int k = 2; k < polygon.corner_count; k++)
         fill(candidate, polygon.corner[0], polygon.corner[k - 1], polygon.corner[k], 2);

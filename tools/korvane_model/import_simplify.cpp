@@ -8,10 +8,10 @@
 
 #include "import.h"
 
-constexpr int SIMPLIFY_SLOPPY_ABOVE = 40000;  // triangles: a first, sloppy pass above this
+constexpr int SIMPLIFY_SLOPPY_ABOVE = 40000;   // triangles: a first, sloppy pass above this
 constexpr int SIMPLIFY_SLOPPY_TARGET = 20000;  // triangles that first pass leaves
-constexpr int SIMPLIFY_GRID_LOAD = 16;  // grid entries per source triangle at most
-constexpr int SIMPLIFY_SAMPLES = 4;     // points of a new triangle whose surface is looked up
+constexpr int SIMPLIFY_GRID_LOAD = 16;         // grid entries per source triangle at most
+constexpr int SIMPLIFY_SAMPLES = 4;        // points of a new triangle whose surface is looked up
 constexpr int SIMPLIFY_QUERY_LIMIT = 256;  // source triangles one look-up measures at most
 
 // ----------------------------------------------------------------------------------------
@@ -36,7 +36,8 @@ static double simplify_distance(const Vector3& p, const Vector3& a, const Vector
                                 const Vector3& c) {
   const Vector3 ab = simplify_minus(b, a), ac = simplify_minus(c, a), ap = simplify_minus(p, a);
   auto at = [&](double v, double w) {
-    const Vector3 q{a.x + ab.x * v + ac.x * w, a.y + ab.y * v + ac.y * w, a.z + ab.z * v + ac.z * w};
+    const Vector3 q{a.x + ab.x * v + ac.x * w, a.y + ab.y * v + ac.y * w,
+                    a.z + ab.z * v + ac.z * w};
     const Vector3 d = simplify_minus(p, q);
     return dot_product(d, d);
   };
@@ -69,10 +70,10 @@ static double simplify_distance(const Vector3& p, const Vector3& a, const Vector
 struct SurfaceGrid {
   const ImportMesh* mesh;
   Vector3 low;
-  double cell;  // width of a cell
-  int across;   // cells along each axis
-  std::vector<int> first;      // per cell, where its list starts in items (across^3 + 1)
-  std::vector<int> items;      // triangle numbers
+  double cell;             // width of a cell
+  int across;              // cells along each axis
+  std::vector<int> first;  // per cell, where its list starts in items (across^3 + 1)
+  std::vector<int> items;  // triangle numbers
 };
 
 static int surface_cell(const SurfaceGrid& grid, double v, double from) {
@@ -103,8 +104,8 @@ static void surface_build(const ImportMesh* mesh, SurfaceGrid* grid) {
   Vector3 high = mesh->points[0];
   grid->low = high;
   for (const Vector3& p : mesh->points) {
-    grid->low = Vector3{std::min(grid->low.x, p.x), std::min(grid->low.y, p.y),
-                        std::min(grid->low.z, p.z)};
+    grid->low =
+        Vector3{std::min(grid->low.x, p.x), std::min(grid->low.y, p.y), std::min(grid->low.z, p.z)};
     high = Vector3{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
   }
   const Vector3 span = simplify_minus(high, grid->low);
@@ -284,10 +285,9 @@ static void simplify_result(const ImportMesh* source, const unsigned int* indice
 static float simplify_sloppy_pass(SimplifyInput* in, size_t vertices, int target) {
   std::vector<unsigned int> out(in->indices.size());
   float reached = 0;
-  const size_t count =
-      meshopt_simplifySloppy(out.data(), in->indices.data(), in->indices.size(),
-                             in->positions.data(), vertices, 3 * sizeof(float),
-                             (size_t)std::max(target, 1) * 3, 1e3f, &reached);
+  const size_t count = meshopt_simplifySloppy(out.data(), in->indices.data(), in->indices.size(),
+                                              in->positions.data(), vertices, 3 * sizeof(float),
+                                              (size_t)std::max(target, 1) * 3, 1e3f, &reached);
   out.resize(count);
   in->indices.swap(out);
   return reached;
