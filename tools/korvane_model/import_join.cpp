@@ -3,14 +3,15 @@
 // its outline's triangles finds, so that the viewer's 300 polygons hold more of a shape.
 
 #include <algorithm>      // Required for: std::stable_sort, std::sort, std::adjacent_find
-#include <cmath>          // Required for: std::sqrt, std::fabs, std::cos
+#include <cmath>          // Required for: std::sqrt, std::fabs
 #include <cstdint>        // Required for: uint64_t, the edge keys
 #include <unordered_map>  // Required for: the triangle on each side of an edge
 
 #include "import.h"
 
-constexpr double JOIN_COS_ANGLE =
-    0.99996192306;                         // cos 0.5 degrees: normals this near are one plane
+// cos 0.5 degrees: triangles whose normals are this near lie in one plane (and their corners
+// within JOIN_PLANE_SHARE of it).
+constexpr double JOIN_COS_ANGLE = 0.99996192306;
 constexpr double JOIN_PLANE_SHARE = 1e-4;  // of the model's size: corners nearer lie in the plane
 constexpr double JOIN_STRAIGHT = 1e-4;     // sine of a turn: a corner turning less is on a side
 constexpr int JOIN_MANY_TRIANGLES = -2;    // an edge run the same way by several triangles
