@@ -98,7 +98,8 @@ void import_weld(ImportMesh* mesh);
 int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why);
 
 // The palette index of korvane.dat nearest to colour in CIELAB, among the entries a model
-// may use (not the background's black).
+// may use (not the background's black). Components count to 8 bits; the answers are kept in
+// a fixed table of the module, the one memory it keeps between calls.
 int import_nearest_colour(ImportColour colour);
 
 // The stages of import_fit, apart so that a benchmark can time each one.

@@ -4,8 +4,9 @@
 #include <allegro.h>  // Required for: RGB, the palette's 6-bit entries
 
 #include <cmath>    // Required for: std::pow, std::cbrt, std::atan2, std::sqrt, std::cos, std::exp
-#include <map>      // Required for: the entries already found for a source colour
-#include <utility>  // Required for: std::pair, a colour and a light level as one key
+#include <cstdint>  // Required for: uint32_t, an 8-bit colour as one key
+#include <map>      // Required for: the shades already found
+#include <utility>  // Required for: std::pair, an entry and a light level as one key
 
 #include "import.h"
 #include "palette_design.h"  // Required for: palette_design, COVERAGE_RAMP_FIRST
@@ -15,6 +16,7 @@ constexpr int COLOUR_HIGHLIGHT = 11;        // CYAN: the viewer's mark of the se
 constexpr double COLOUR_RESERVED_NEAR = 3;  // CIEDE2000: entries this close to a reserved look
 constexpr int COLOUR_GREY_SPREAD = 8;       // 8-bit: an entry whose components differ less is grey
 constexpr double COLOUR_HUE_REACH = 180.0 / 14.0;  // degrees: half the step between ramp rows
+constexpr int COLOUR_MEMO_BITS = 12;    // the table of colours already matched: 4096 places
 constexpr double COLOUR_AMBIENT = 0.3;  // linear light a face turned from the light keeps
 constexpr double COLOUR_DIFFUSE = 0.7;  // linear light added by a face square to the light
 
@@ -23,14 +25,22 @@ struct Lab {
 };
 
 struct ColourEntry {
-  int usable;  // a model may use it
+  int usable;        // a model may use it
+  double linear[3];  // red, green and blue in linear light
   int grey;
   double hue;  // degrees of the HSV wheel the palette's ramps are built on
   Lab lab;
 };
 
+// The nearest entry of an 8-bit colour, by a hash of the colour; a clash replaces.
+struct ColourMemo {
+  uint32_t key_plus_one;  // 0: empty
+  unsigned char entry;
+};
+
 static ColourEntry colour_table[COLOUR_ENTRIES];
 static int colour_ready = 0;
+static ColourMemo colour_memo[1 << COLOUR_MEMO_BITS];
 
 // ----------------------------------------------------------------------------------------
 // Colour spaces
@@ -106,7 +116,10 @@ static void colour_prepare() {
     // The screen shows a 6-bit component v as v / 63 of full brightness.
     const double r = pal[i].r / 63.0, g = pal[i].g / 63.0, b = pal[i].b / 63.0;
     ColourEntry& e = colour_table[i];
-    e.lab = colour_lab_of_linear(colour_linear(r), colour_linear(g), colour_linear(b));
+    e.linear[0] = colour_linear(r);
+    e.linear[1] = colour_linear(g);
+    e.linear[2] = colour_linear(b);
+    e.lab = colour_lab_of_linear(e.linear[0], e.linear[1], e.linear[2]);
     const double high = std::fmax(r, std::fmax(g, b)), low = std::fmin(r, std::fmin(g, b));
     e.grey = (high - low) * 255 < COLOUR_GREY_SPREAD;
     double hue = 0;
@@ -151,9 +164,24 @@ static int colour_nearest_lab(const Lab& lab) {
   return best;
 }
 
+static int colour_byte(double c) {
+  return !(c > 0) ? 0 : c >= 1 ? 255 : (int)(c * 255 + 0.5);  // NaN counts as 0
+}
+
 int import_nearest_colour(ImportColour colour) {
   colour_prepare();
-  return colour_nearest_lab(colour_lab(colour));
+  // Colours are taken to 8 bits a component, as files give them, and the answers kept in a
+  // fixed table: a textured model asks for thousands of colours, each a search of the whole
+  // palette, and asks again for every step of the fit's search.
+  const uint32_t key = (uint32_t)colour_byte(colour.r) << 16 |
+                       (uint32_t)colour_byte(colour.g) << 8 | (uint32_t)colour_byte(colour.b);
+  ColourMemo& memo = colour_memo[(key * 2654435761u) >> (32 - COLOUR_MEMO_BITS)];
+  if (memo.key_plus_one != key + 1) {
+    const ImportColour exact{(key >> 16) / 255.0, (key >> 8 & 255) / 255.0, (key & 255) / 255.0};
+    memo.key_plus_one = key + 1;
+    memo.entry = (unsigned char)colour_nearest_lab(colour_lab(exact));
+  }
+  return memo.entry;
 }
 
 // Whether entry i belongs to the ramp of entry base: the greys for a grey, else the entries
@@ -167,11 +195,11 @@ static int colour_same_ramp(int base, int i) {
   return std::fmin(apart, 360 - apart) < COLOUR_HUE_REACH;
 }
 
-// The entry of base's ramp nearest to colour lit by light (0 to 1, linear).
-static int colour_shade(int base, ImportColour colour, double light) {
+// The entry of base's ramp nearest to base's own colour lit by light (0 to 1, linear).
+static int colour_shade(int base, double light) {
+  const ColourEntry& e = colour_table[base];
   const Lab lab =
-      colour_lab_of_linear(colour_linear(colour.r) * light, colour_linear(colour.g) * light,
-                           colour_linear(colour.b) * light);
+      colour_lab_of_linear(e.linear[0] * light, e.linear[1] * light, e.linear[2] * light);
   int best = base;
   double best_difference = 1e300;
   for (int i = 0; i < COLOUR_ENTRIES; i++) {
@@ -201,41 +229,27 @@ static Vector3 colour_normal(const ImportMesh* mesh, const ImportTriangle& t) {
   return normalise(Vector3{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
 }
 
-// A source colour's components as a key: models have few colours and many triangles.
-struct ColourKey {
-  double r, g, b;
-  bool operator<(const ColourKey& o) const {
-    if (r != o.r) return r < o.r;
-    if (g != o.g) return g < o.g;
-    return b < o.b;
-  }
-};
-
 void import_colour(const ImportMesh* mesh, const ImportOptions* options,
                    std::vector<int>* entries) {
   colour_prepare();
   entries->assign(mesh->triangles.size(), 255);
   // Light levels are cut into steps finer than any ramp's, so that a curved surface costs one
-  // search per colour and step rather than one per triangle.
+  // search per entry and step rather than one per triangle.
   constexpr int LIGHT_STEPS = 256;
-  std::map<ColourKey, int> nearest;
-  std::map<std::pair<ColourKey, int>, int> shaded;
+  std::map<std::pair<int, int>, int> shaded;  // base entry and light step -> entry
   for (size_t k = 0; k < mesh->triangles.size(); k++) {
     const ImportTriangle& t = mesh->triangles[k];
-    const ColourKey key{t.colour.r, t.colour.g, t.colour.b};
-    auto found = nearest.find(key);
-    if (found == nearest.end()) found = nearest.emplace(key, import_nearest_colour(t.colour)).first;
+    const int base = import_nearest_colour(t.colour);
     if (options && options->flat) {
-      (*entries)[k] = found->second;
+      (*entries)[k] = base;
       continue;
     }
     const double facing = std::fmax(0.0, dot_product(colour_normal(mesh, t), COLOUR_LIGHT));
     const int step = static_cast<int>(facing * LIGHT_STEPS + 0.5);
-    auto done = shaded.find({key, step});
+    auto done = shaded.find({base, step});
     if (done == shaded.end()) {
       const double light = COLOUR_AMBIENT + COLOUR_DIFFUSE * step / LIGHT_STEPS;
-      done = shaded.emplace(std::make_pair(key, step), colour_shade(found->second, t.colour, light))
-                 .first;
+      done = shaded.emplace(std::make_pair(base, step), colour_shade(base, light)).first;
     }
     (*entries)[k] = done->second;
   }

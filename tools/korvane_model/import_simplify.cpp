@@ -3,16 +3,21 @@
 
 #include <meshoptimizer.h>  // Required for: meshopt_simplify, meshopt_simplifySloppy
 
-#include <algorithm>  // Required for: std::min, std::max
-#include <cmath>      // Required for: std::cbrt, std::floor, std::sqrt
+#include <algorithm>      // Required for: std::min, std::max
+#include <cmath>          // Required for: std::cbrt, std::floor, std::sqrt
+#include <cstdint>        // Required for: uint64_t, a point and a palette entry as one key
+#include <set>            // Required for: the source colours, counted
+#include <tuple>          // Required for: a colour's components as one key
+#include <unordered_map>  // Required for: the simplifier's vertex of a point and entry
 
 #include "import.h"
 
 constexpr int SIMPLIFY_SLOPPY_ABOVE = 40000;   // triangles: a first, sloppy pass above this
 constexpr int SIMPLIFY_SLOPPY_TARGET = 20000;  // triangles that first pass leaves
 constexpr int SIMPLIFY_GRID_LOAD = 16;         // grid entries per source triangle at most
-constexpr int SIMPLIFY_SAMPLES = 4;        // points of a new triangle whose surface is looked up
-constexpr int SIMPLIFY_QUERY_LIMIT = 256;  // source triangles one look-up measures at most
+constexpr int SIMPLIFY_SAMPLES = 4;          // points of a new triangle whose surface is looked up
+constexpr int SIMPLIFY_QUERY_LIMIT = 256;    // source triangles one look-up measures at most
+constexpr size_t SIMPLIFY_SEAM_COLOURS = 8;  // source colours at most whose borders are seams
 
 // ----------------------------------------------------------------------------------------
 // Vectors
@@ -247,31 +252,57 @@ static void simplify_carry(const ImportMesh* source, ImportMesh* result) {
 // The simplifier's passes
 // ----------------------------------------------------------------------------------------
 struct SimplifyInput {
-  std::vector<float> positions;  // x, y, z of each point
+  std::vector<float> positions;  // x, y, z of each vertex
   std::vector<unsigned int> indices;
+  std::vector<int> point;  // the mesh's point each vertex stands for
 };
 
+// The simplifier's vertices: one per point, and on a border between colours (as the palette
+// will show them) one per point and colour. The simplifier takes vertices that share a
+// position for a seam and moves them only along it, so that colour borders keep their course.
 static void simplify_input(const ImportMesh* mesh, SimplifyInput* in) {
-  in->positions.resize(mesh->points.size() * 3);
-  for (size_t i = 0; i < mesh->points.size(); i++) {
-    in->positions[3 * i] = (float)mesh->points[i].x;
-    in->positions[3 * i + 1] = (float)mesh->points[i].y;
-    in->positions[3 * i + 2] = (float)mesh->points[i].z;
+  // Many colours (a texture's means) would make seams of every other edge and stall the
+  // simplifier: those borders are left to the colours carried over afterwards.
+  std::vector<int> entry(mesh->triangles.size(), 0);
+  std::set<std::tuple<double, double, double>> colours;
+  for (size_t k = 0; k < mesh->triangles.size() && colours.size() <= SIMPLIFY_SEAM_COLOURS; k++) {
+    const ImportColour& c = mesh->triangles[k].colour;
+    colours.insert(std::make_tuple(c.r, c.g, c.b));
   }
+  if (colours.size() <= SIMPLIFY_SEAM_COLOURS) {
+    for (size_t k = 0; k < mesh->triangles.size(); k++)
+      entry[k] = import_nearest_colour(mesh->triangles[k].colour);
+  }
+  std::unordered_map<uint64_t, int> vertex_of;  // point and entry -> vertex
+  in->point.clear();
   in->indices.resize(mesh->triangles.size() * 3);
-  for (size_t k = 0; k < mesh->triangles.size(); k++)
-    for (int c = 0; c < 3; c++) in->indices[3 * k + c] = (unsigned int)mesh->triangles[k].corner[c];
+  for (size_t k = 0; k < mesh->triangles.size(); k++) {
+    for (int c = 0; c < 3; c++) {
+      const int point = mesh->triangles[k].corner[c];
+      const uint64_t key = (uint64_t)(uint32_t)point << 8 | (uint64_t)entry[k];
+      auto placed = vertex_of.emplace(key, (int)in->point.size());
+      if (placed.second) in->point.push_back(point);
+      in->indices[3 * k + c] = (unsigned int)placed.first->second;
+    }
+  }
+  in->positions.resize(in->point.size() * 3);
+  for (size_t v = 0; v < in->point.size(); v++) {
+    const Vector3& p = mesh->points[in->point[v]];
+    in->positions[3 * v] = (float)p.x;
+    in->positions[3 * v + 1] = (float)p.y;
+    in->positions[3 * v + 2] = (float)p.z;
+  }
 }
 
-// The triangles that indices (count of them) make of source's points, welded, with the
-// colours of source's surface.
-static void simplify_result(const ImportMesh* source, const unsigned int* indices, size_t count,
-                            ImportMesh* result) {
+// The triangles that indices (count of them) make of in's vertices, on source's points,
+// welded, with the colours of source's surface.
+static void simplify_result(const ImportMesh* source, const SimplifyInput& in,
+                            const unsigned int* indices, size_t count, ImportMesh* result) {
   result->points = source->points;
   result->triangles.resize(count / 3);
   for (size_t k = 0; k < count / 3; k++) {
     ImportTriangle& t = result->triangles[k];
-    for (int c = 0; c < 3; c++) t.corner[c] = (int)indices[3 * k + c];
+    for (int c = 0; c < 3; c++) t.corner[c] = in.point[indices[3 * k + c]];
     t.colour = ImportColour{1, 1, 1};
   }
   // Trap: the simplifier can leave slivers of no area where it slid points along an edge;
@@ -296,7 +327,7 @@ static float simplify_sloppy_pass(SimplifyInput* in, size_t vertices, int target
 double import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result) {
   SimplifyInput in;
   simplify_input(source, &in);
-  const size_t vertices = source->points.size();
+  const size_t vertices = in.point.size();
   float first = 0, reached = 0;
   if ((int)source->triangles.size() > SIMPLIFY_SLOPPY_ABOVE && target < SIMPLIFY_SLOPPY_TARGET)
     first = simplify_sloppy_pass(&in, vertices, SIMPLIFY_SLOPPY_TARGET);
@@ -304,14 +335,14 @@ double import_simplify(const ImportMesh* source, int target, double error, Impor
   const size_t count = meshopt_simplify(out.data(), in.indices.data(), in.indices.size(),
                                         in.positions.data(), vertices, 3 * sizeof(float),
                                         (size_t)std::max(target, 1) * 3, (float)error, 0, &reached);
-  simplify_result(source, out.data(), count, result);
+  simplify_result(source, in, out.data(), count, result);
   return (double)first + reached;
 }
 
 double import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result) {
   SimplifyInput in;
   simplify_input(source, &in);
-  const float reached = simplify_sloppy_pass(&in, source->points.size(), target);
-  simplify_result(source, in.indices.data(), in.indices.size(), result);
+  const float reached = simplify_sloppy_pass(&in, in.point.size(), target);
+  simplify_result(source, in, in.indices.data(), in.indices.size(), result);
   return reached;
 }
