@@ -37,8 +37,9 @@ static int fit_try(ImportMesh* candidate, const ImportOptions* options) {
   return points <= IMPORT_MAX_POINTS;
 }
 
-// The corners that name no point, or a point that is not finite, would fault the passes
-// below; the weld drops such triangles, but fitting must not rely on it.
+// Corners that name no point or a point that is not finite would fault the passes below, and
+// a triangle without area would become a polygon without one; the weld drops all these, but
+// fitting must not rely on it.
 static void fit_drop_broken(ImportMesh* mesh) {
   const int count = (int)mesh->points.size();
   std::vector<ImportTriangle> kept;
@@ -49,7 +50,13 @@ static void fit_drop_broken(ImportMesh* mesh) {
       sound = sound && c >= 0 && c < count && std::isfinite(mesh->points[c].x) &&
               std::isfinite(mesh->points[c].y) && std::isfinite(mesh->points[c].z);
     }
-    if (sound) kept.push_back(t);
+    if (!sound) continue;
+    const Vector3& a = mesh->points[t.corner[0]];
+    const Vector3& b = mesh->points[t.corner[1]];
+    const Vector3& c = mesh->points[t.corner[2]];
+    const Vector3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+    const Vector3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    if (dot_product(n, n) > 0) kept.push_back(t);
   }
   mesh->triangles.swap(kept);
   import_compact(mesh);
