@@ -109,9 +109,10 @@ void import_compact(ImportMesh* mesh);
 
 // Simplifies source into result: error-bounded towards at most target triangles, stopping
 // where the shape would move by more than error (a share of the model's size); a very large
-// source is first cut down by the sloppy simplifier. result's triangles take the source colour
-// of the surface they cover (those turned over in a fold are dropped), and result holds only
-// the points they use. Returns the error reached, as a share of the model's size.
+// source is first cut down by the sloppy simplifier; the borders of a source of few colours
+// are kept as seams. result's triangles take the source colour of the surface they cover
+// (those turned over in a fold are dropped), and result holds only the points they use.
+// Returns the error reached, as a share of the model's size.
 double import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result);
 
 // The same by the sloppy simplifier alone, which reaches any target (it ignores topology), for
