@@ -98,7 +98,8 @@ void import_weld(ImportMesh* mesh);
 int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why);
 
 // The palette index of korvane.dat nearest to colour in CIELAB, among the entries a model
-// may use (not the background's black).
+// may use (not the background's black). Components count to 8 bits; the answers are kept in
+// a fixed table of the module, the one memory it keeps between calls.
 int import_nearest_colour(ImportColour colour);
 
 // The stages of import_fit, apart so that a benchmark can time each one.
@@ -108,13 +109,15 @@ void import_compact(ImportMesh* mesh);
 
 // Simplifies source into result: error-bounded towards at most target triangles, stopping
 // where the shape would move by more than error (a share of the model's size); a very large
-// source is first cut down by the sloppy simplifier. result's triangles take the source colour
-// of the surface they cover, and result holds only the points they use.
-void import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result);
+// source is first cut down by the sloppy simplifier; the borders of a source of few colours
+// are kept as seams. result's triangles take the source colour of the surface they cover
+// (those turned over in a fold are dropped), and result holds only the points they use.
+// Returns the error reached, as a share of the model's size.
+double import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result);
 
 // The same by the sloppy simplifier alone, which reaches any target (it ignores topology), for
 // meshes the error-bounded one cannot bring down: many small parts, open seams.
-void import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result);
+double import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result);
 
 // The palette index of each triangle of mesh into entries: the nearest entry of its source
 // colour, shaded by the baked light unless options->flat.

@@ -3,9 +3,10 @@
 
 #include <allegro.h>  // Required for: RGB, the palette's 6-bit entries
 
-#include <cmath>  // Required for: std::pow, std::cbrt, std::atan2, std::sqrt, std::cos, std::exp
-#include <map>      // Required for: the entries already found for a source colour
-#include <utility>  // Required for: std::pair, a colour and a light level as one key
+#include <cmath>    // Required for: std::pow, std::cbrt, std::atan2, std::sqrt, std::cos, std::exp
+#include <cstdint>  // Required for: uint32_t, an 8-bit colour as one key
+#include <map>      // Required for: the shades already found
+#include <utility>  // Required for: std::pair, an entry and a light level as one key
 
 #include "import.h"
 #include "palette_design.h"  // Required for: palette_design, COVERAGE_RAMP_FIRST
@@ -15,6 +16,7 @@ constexpr int COLOUR_HIGHLIGHT = 11;        // CYAN: the viewer's mark of the se
 constexpr double COLOUR_RESERVED_NEAR = 3;  // CIEDE2000: entries this close to a reserved look
 constexpr int COLOUR_GREY_SPREAD = 8;       // 8-bit: an entry whose components differ less is grey
 constexpr double COLOUR_HUE_REACH = 180.0 / 14.0;  // degrees: half the step between ramp rows
+constexpr int COLOUR_MEMO_BITS = 12;    // the table of colours already matched: 4096 places
 constexpr double COLOUR_AMBIENT = 0.3;  // linear light a face turned from the light keeps
 constexpr double COLOUR_DIFFUSE = 0.7;  // linear light added by a face square to the light
 
@@ -23,14 +25,22 @@ struct Lab {
 };
 
 struct ColourEntry {
-  int usable;  // a model may use it
+  int usable;        // a model may use it
+  double linear[3];  // red, green and blue in linear light
   int grey;
   double hue;  // degrees of the HSV wheel the palette's ramps are built on
   Lab lab;
 };
 
+// The nearest entry of an 8-bit colour, by a hash of the colour; a clash replaces.
+struct ColourMemo {
+  uint32_t key_plus_one;  // 0: empty
+  unsigned char entry;
+};
+
 static ColourEntry colour_table[COLOUR_ENTRIES];
 static int colour_ready = 0;
+static ColourMemo colour_memo[1 << COLOUR_MEMO_BITS];
 
 // ----------------------------------------------------------------------------------------
 // Colour spaces
@@ -75,12 +85,15 @@ static double colour_difference(const Lab& p, const Lab& q) {
   double h_mean = h1 + h2;
   if (cp1 * cp2 != 0) {
     // Trap: the mean of two hues on either side of 0 degrees lies across the wrap.
-    if (std::fabs(h1 - h2) <= 180) h_mean = (h1 + h2) / 2;
-    else h_mean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    if (std::fabs(h1 - h2) <= 180)
+      h_mean = (h1 + h2) / 2;
+    else
+      h_mean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
   }
   const double rad = M_PI / 180;
   const double t = 1 - 0.17 * std::cos((h_mean - 30) * rad) + 0.24 * std::cos(2 * h_mean * rad) +
-                   0.32 * std::cos((3 * h_mean + 6) * rad) - 0.20 * std::cos((4 * h_mean - 63) * rad);
+                   0.32 * std::cos((3 * h_mean + 6) * rad) -
+                   0.20 * std::cos((4 * h_mean - 63) * rad);
   const double l50 = (l_mean - 50) * (l_mean - 50);
   const double sl = 1 + 0.015 * l50 / std::sqrt(20 + l50);
   const double sc = 1 + 0.045 * cp_mean, sh = 1 + 0.015 * cp_mean * t;
@@ -103,14 +116,20 @@ static void colour_prepare() {
     // The screen shows a 6-bit component v as v / 63 of full brightness.
     const double r = pal[i].r / 63.0, g = pal[i].g / 63.0, b = pal[i].b / 63.0;
     ColourEntry& e = colour_table[i];
-    e.lab = colour_lab_of_linear(colour_linear(r), colour_linear(g), colour_linear(b));
+    e.linear[0] = colour_linear(r);
+    e.linear[1] = colour_linear(g);
+    e.linear[2] = colour_linear(b);
+    e.lab = colour_lab_of_linear(e.linear[0], e.linear[1], e.linear[2]);
     const double high = std::fmax(r, std::fmax(g, b)), low = std::fmin(r, std::fmin(g, b));
     e.grey = (high - low) * 255 < COLOUR_GREY_SPREAD;
     double hue = 0;
     if (high > low) {
-      if (high == r) hue = 60 * std::fmod((g - b) / (high - low) + 6, 6.0);
-      else if (high == g) hue = 60 * ((b - r) / (high - low) + 2);
-      else hue = 60 * ((r - g) / (high - low) + 4);
+      if (high == r)
+        hue = 60 * std::fmod((g - b) / (high - low) + 6, 6.0);
+      else if (high == g)
+        hue = 60 * ((b - r) / (high - low) + 2);
+      else
+        hue = 60 * ((r - g) / (high - low) + 4);
     }
     e.hue = hue;
   }
@@ -145,9 +164,24 @@ static int colour_nearest_lab(const Lab& lab) {
   return best;
 }
 
+static int colour_byte(double c) {
+  return !(c > 0) ? 0 : c >= 1 ? 255 : (int)(c * 255 + 0.5);  // NaN counts as 0
+}
+
 int import_nearest_colour(ImportColour colour) {
   colour_prepare();
-  return colour_nearest_lab(colour_lab(colour));
+  // Colours are taken to 8 bits a component, as files give them, and the answers kept in a
+  // fixed table: a textured model asks for thousands of colours, each a search of the whole
+  // palette, and asks again for every step of the fit's search.
+  const uint32_t key = (uint32_t)colour_byte(colour.r) << 16 |
+                       (uint32_t)colour_byte(colour.g) << 8 | (uint32_t)colour_byte(colour.b);
+  ColourMemo& memo = colour_memo[(key * 2654435761u) >> (32 - COLOUR_MEMO_BITS)];
+  if (memo.key_plus_one != key + 1) {
+    const ImportColour exact{(key >> 16) / 255.0, (key >> 8 & 255) / 255.0, (key & 255) / 255.0};
+    memo.key_plus_one = key + 1;
+    memo.entry = (unsigned char)colour_nearest_lab(colour_lab(exact));
+  }
+  return memo.entry;
 }
 
 // Whether entry i belongs to the ramp of entry base: the greys for a grey, else the entries
@@ -161,11 +195,11 @@ static int colour_same_ramp(int base, int i) {
   return std::fmin(apart, 360 - apart) < COLOUR_HUE_REACH;
 }
 
-// The entry of base's ramp nearest to colour lit by light (0 to 1, linear).
-static int colour_shade(int base, ImportColour colour, double light) {
-  const Lab lab = colour_lab_of_linear(colour_linear(colour.r) * light,
-                                       colour_linear(colour.g) * light,
-                                       colour_linear(colour.b) * light);
+// The entry of base's ramp nearest to base's own colour lit by light (0 to 1, linear).
+static int colour_shade(int base, double light) {
+  const ColourEntry& e = colour_table[base];
+  const Lab lab =
+      colour_lab_of_linear(e.linear[0] * light, e.linear[1] * light, e.linear[2] * light);
   int best = base;
   double best_difference = 1e300;
   for (int i = 0; i < COLOUR_ENTRIES; i++) {
@@ -185,8 +219,7 @@ static int colour_shade(int base, ImportColour colour, double light) {
 // The light stands to the upper left in front of the viewer: towards it is (-1, 1, -1) in view
 // coordinates. Trap: the viewer shows a model in its start orientation turned half round the
 // y axis (model (x, y, z) at view (-x, y, -z)), so in the model's own axes it is (1, 1, 1).
-static const Vector3 COLOUR_LIGHT = {0.57735026918962573, 0.57735026918962573,
-                                     0.57735026918962573};
+static const Vector3 COLOUR_LIGHT = {0.57735026918962573, 0.57735026918962573, 0.57735026918962573};
 
 static Vector3 colour_normal(const ImportMesh* mesh, const ImportTriangle& t) {
   const Vector3& a = mesh->points[t.corner[0]];
@@ -196,40 +229,27 @@ static Vector3 colour_normal(const ImportMesh* mesh, const ImportTriangle& t) {
   return normalise(Vector3{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
 }
 
-// A source colour's components as a key: models have few colours and many triangles.
-struct ColourKey {
-  double r, g, b;
-  bool operator<(const ColourKey& o) const {
-    if (r != o.r) return r < o.r;
-    if (g != o.g) return g < o.g;
-    return b < o.b;
-  }
-};
-
-void import_colour(const ImportMesh* mesh, const ImportOptions* options, std::vector<int>* entries) {
+void import_colour(const ImportMesh* mesh, const ImportOptions* options,
+                   std::vector<int>* entries) {
   colour_prepare();
   entries->assign(mesh->triangles.size(), 255);
   // Light levels are cut into steps finer than any ramp's, so that a curved surface costs one
-  // search per colour and step rather than one per triangle.
+  // search per entry and step rather than one per triangle.
   constexpr int LIGHT_STEPS = 256;
-  std::map<ColourKey, int> nearest;
-  std::map<std::pair<ColourKey, int>, int> shaded;
+  std::map<std::pair<int, int>, int> shaded;  // base entry and light step -> entry
   for (size_t k = 0; k < mesh->triangles.size(); k++) {
     const ImportTriangle& t = mesh->triangles[k];
-    const ColourKey key{t.colour.r, t.colour.g, t.colour.b};
-    auto found = nearest.find(key);
-    if (found == nearest.end()) found = nearest.emplace(key, import_nearest_colour(t.colour)).first;
+    const int base = import_nearest_colour(t.colour);
     if (options && options->flat) {
-      (*entries)[k] = found->second;
+      (*entries)[k] = base;
       continue;
     }
     const double facing = std::fmax(0.0, dot_product(colour_normal(mesh, t), COLOUR_LIGHT));
     const int step = static_cast<int>(facing * LIGHT_STEPS + 0.5);
-    auto done = shaded.find({key, step});
+    auto done = shaded.find({base, step});
     if (done == shaded.end()) {
       const double light = COLOUR_AMBIENT + COLOUR_DIFFUSE * step / LIGHT_STEPS;
-      done = shaded.emplace(std::make_pair(key, step), colour_shade(found->second, t.colour, light))
-                 .first;
+      done = shaded.emplace(std::make_pair(base, step), colour_shade(base, light)).first;
     }
     (*entries)[k] = done->second;
   }

@@ -3,16 +3,18 @@
 // its outline's triangles finds, so that the viewer's 300 polygons hold more of a shape.
 
 #include <algorithm>      // Required for: std::stable_sort, std::sort, std::adjacent_find
-#include <cmath>          // Required for: std::sqrt, std::fabs, std::cos
+#include <cmath>          // Required for: std::sqrt, std::fabs
 #include <cstdint>        // Required for: uint64_t, the edge keys
 #include <unordered_map>  // Required for: the triangle on each side of an edge
 
 #include "import.h"
 
-constexpr double JOIN_COS_ANGLE = 0.99996192306;  // cos 0.5 degrees: normals this near are one plane
+// cos 0.5 degrees: triangles whose normals are this near lie in one plane (and their corners
+// within JOIN_PLANE_SHARE of it).
+constexpr double JOIN_COS_ANGLE = 0.99996192306;
 constexpr double JOIN_PLANE_SHARE = 1e-4;  // of the model's size: corners nearer lie in the plane
 constexpr double JOIN_STRAIGHT = 1e-4;     // sine of a turn: a corner turning less is on a side
-constexpr int JOIN_MANY_TRIANGLES = -2;  // an edge run the same way by several triangles
+constexpr int JOIN_MANY_TRIANGLES = -2;    // an edge run the same way by several triangles
 
 static Vector3 join_minus(const Vector3& a, const Vector3& b) {
   return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
@@ -22,7 +24,9 @@ static Vector3 join_cross(const Vector3& u, const Vector3& v) {
   return Vector3{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
 
-static uint64_t join_edge(int from, int to) { return (uint64_t)(uint32_t)from << 32 | (uint32_t)to; }
+static uint64_t join_edge(int from, int to) {
+  return (uint64_t)(uint32_t)from << 32 | (uint32_t)to;
+}
 
 // How the boundary turns at corner k about normal: 1 a corner, 0 a straight run along a side,
 // -1 inwards or back on itself, which no convex polygon does.
@@ -42,7 +46,8 @@ static int join_turn(const ImportMesh* mesh, const std::vector<int>& ring, size_
 }
 
 // The corners of ring: its turning points, or -1 when it is not convex.
-static int join_corners(const ImportMesh* mesh, const std::vector<int>& ring, const Vector3& normal) {
+static int join_corners(const ImportMesh* mesh, const std::vector<int>& ring,
+                        const Vector3& normal) {
   int corners = 0;
   for (size_t k = 0; k < ring.size(); k++) {
     const int turn = join_turn(mesh, ring, k, normal);
@@ -115,7 +120,8 @@ static void join_merge(const ImportMesh* mesh, const JoinRegion& region,
       for (size_t k = 0; k < rings[r].size(); k++) {
         const size_t n = rings[r].size();
         auto found = owner.find(join_edge(rings[r][(k + 1) % n], rings[r][k]));
-        if (found == owner.end() || found->second == (int)r || rings[found->second].empty()) continue;
+        if (found == owner.end() || found->second == (int)r || rings[found->second].empty())
+          continue;
         std::vector<int>& other = rings[found->second];
         std::vector<int> joined = join_union(rings[r], other);
         if (joined.empty()) continue;
@@ -208,7 +214,8 @@ static std::vector<std::vector<int>> join_ears(const ImportMesh* mesh, const Joi
       if (clear) ear = k;
     }
     if (ear == count) return {};
-    ears.push_back({ring[left[(ear + count - 1) % count]], ring[left[ear]], ring[left[(ear + 1) % count]]});
+    ears.push_back(
+        {ring[left[(ear + count - 1) % count]], ring[left[ear]], ring[left[(ear + 1) % count]]});
     left.erase(left.begin() + ear);
   }
   if (left.size() == 3) ears.push_back({ring[left[0]], ring[left[1]], ring[left[2]]});
@@ -223,8 +230,10 @@ static void join_region(const ImportMesh* mesh, const JoinRegion& region,
   if (!outline.empty()) {
     // A convex outline is the polygon; another is cut anew, without the inner points.
     const int corners = join_corners(mesh, outline, region.normal);
-    if (corners >= 3 && corners <= MODEL_MAX_CORNERS) rings.push_back(outline);
-    else rings = join_ears(mesh, region, outline);
+    if (corners >= 3 && corners <= MODEL_MAX_CORNERS)
+      rings.push_back(outline);
+    else
+      rings = join_ears(mesh, region, outline);
   }
   if (rings.empty()) {
     for (int t : region.members) {
@@ -245,7 +254,8 @@ void import_join(ImportMesh* mesh, const std::vector<int>& entries) {
   for (int k = 0; k < count; k++) {
     const int* c = mesh->triangles[k].corner;
     const Vector3& a = mesh->points[c[0]];
-    const Vector3 n = join_cross(join_minus(mesh->points[c[1]], a), join_minus(mesh->points[c[2]], a));
+    const Vector3 n =
+        join_cross(join_minus(mesh->points[c[1]], a), join_minus(mesh->points[c[2]], a));
     area[k] = std::sqrt(dot_product(n, n));
     normal[k] = normalise(n);
     for (int e = 0; e < 3; e++) {
@@ -279,8 +289,8 @@ void import_join(ImportMesh* mesh, const std::vector<int>& entries) {
           continue;
         int flat = 1;
         for (int p : mesh->triangles[t].corner)
-          flat = flat && std::fabs(dot_product(join_minus(mesh->points[p], origin), region.normal)) <=
-                             plane_reach;
+          flat = flat && std::fabs(dot_product(join_minus(mesh->points[p], origin),
+                                               region.normal)) <= plane_reach;
         if (!flat) continue;
         taken[t] = 1;
         region.members.push_back(t);

@@ -3,15 +3,21 @@
 
 #include <meshoptimizer.h>  // Required for: meshopt_simplify, meshopt_simplifySloppy
 
-#include <algorithm>  // Required for: std::min, std::max
-#include <cmath>      // Required for: std::cbrt, std::floor, std::sqrt
+#include <algorithm>      // Required for: std::min, std::max
+#include <cmath>          // Required for: std::cbrt, std::floor, std::sqrt
+#include <cstdint>        // Required for: uint64_t, a point and a palette entry as one key
+#include <set>            // Required for: the source colours, counted
+#include <tuple>          // Required for: a colour's components as one key
+#include <unordered_map>  // Required for: the simplifier's vertex of a point and entry
 
 #include "import.h"
 
-constexpr int SIMPLIFY_SLOPPY_ABOVE = 40000;  // triangles: a first, sloppy pass above this
+constexpr int SIMPLIFY_SLOPPY_ABOVE = 40000;   // triangles: a first, sloppy pass above this
 constexpr int SIMPLIFY_SLOPPY_TARGET = 20000;  // triangles that first pass leaves
-constexpr int SIMPLIFY_GRID_LOAD = 16;  // grid entries per source triangle at most
-constexpr int SIMPLIFY_SAMPLES = 4;     // points of a new triangle whose surface is looked up
+constexpr int SIMPLIFY_GRID_LOAD = 16;         // grid entries per source triangle at most
+constexpr int SIMPLIFY_SAMPLES = 4;          // points of a new triangle whose surface is looked up
+constexpr int SIMPLIFY_QUERY_LIMIT = 256;    // source triangles one look-up measures at most
+constexpr size_t SIMPLIFY_SEAM_COLOURS = 8;  // source colours at most whose borders are seams
 
 // ----------------------------------------------------------------------------------------
 // Vectors
@@ -35,7 +41,8 @@ static double simplify_distance(const Vector3& p, const Vector3& a, const Vector
                                 const Vector3& c) {
   const Vector3 ab = simplify_minus(b, a), ac = simplify_minus(c, a), ap = simplify_minus(p, a);
   auto at = [&](double v, double w) {
-    const Vector3 q{a.x + ab.x * v + ac.x * w, a.y + ab.y * v + ac.y * w, a.z + ab.z * v + ac.z * w};
+    const Vector3 q{a.x + ab.x * v + ac.x * w, a.y + ab.y * v + ac.y * w,
+                    a.z + ab.z * v + ac.z * w};
     const Vector3 d = simplify_minus(p, q);
     return dot_product(d, d);
   };
@@ -68,10 +75,10 @@ static double simplify_distance(const Vector3& p, const Vector3& a, const Vector
 struct SurfaceGrid {
   const ImportMesh* mesh;
   Vector3 low;
-  double cell;  // width of a cell
-  int across;   // cells along each axis
-  std::vector<int> first;      // per cell, where its list starts in items (across^3 + 1)
-  std::vector<int> items;      // triangle numbers
+  double cell;             // width of a cell
+  int across;              // cells along each axis
+  std::vector<int> first;  // per cell, where its list starts in items (across^3 + 1)
+  std::vector<int> items;  // triangle numbers
 };
 
 static int surface_cell(const SurfaceGrid& grid, double v, double from) {
@@ -102,15 +109,17 @@ static void surface_build(const ImportMesh* mesh, SurfaceGrid* grid) {
   Vector3 high = mesh->points[0];
   grid->low = high;
   for (const Vector3& p : mesh->points) {
-    grid->low = Vector3{std::min(grid->low.x, p.x), std::min(grid->low.y, p.y),
-                        std::min(grid->low.z, p.z)};
+    grid->low =
+        Vector3{std::min(grid->low.x, p.x), std::min(grid->low.y, p.y), std::min(grid->low.z, p.z)};
     high = Vector3{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
   }
   const Vector3 span = simplify_minus(high, grid->low);
   const double size = std::max(std::max(span.x, span.y), std::max(span.z, 1e-300));
   const size_t count = mesh->triangles.size();
-  // About one triangle per cell; coarser while long triangles would fill too many cells.
-  grid->across = std::max(1, std::min(256, (int)std::cbrt((double)count)));
+  // A surface fills about across^2 of the across^3 cells: a few triangles to a filled cell,
+  // with no more cells in all than a few per triangle. Coarser while long triangles would
+  // fill too many cells.
+  grid->across = std::max(1, (int)std::min(std::sqrt(count / 2.0), std::cbrt(4.0 * count)));
   for (;;) {
     grid->cell = size / grid->across * (1 + 1e-9);
     size_t load = 0;
@@ -131,25 +140,29 @@ static void surface_build(const ImportMesh* mesh, SurfaceGrid* grid) {
 
 // The source triangle nearest to p among those facing the way of normal, searched in shells of
 // cells around p until no farther cell can hold a nearer one; -1 where none does within a few
-// cells of the nearest surface, which *any gets (-1 only for a source of no triangle).
+// cells of the nearest surface, which *any gets (-1 only for a source of no triangle). Past
+// SIMPLIFY_QUERY_LIMIT triangles the search stops with what it has, and *sure is 0: a soup
+// of long triangles would otherwise cost every query the whole source.
 static int surface_nearest(const SurfaceGrid& grid, const Vector3& p, const Vector3& normal,
-                           int* any) {
+                           int* any, int* sure) {
   const int cx = surface_cell(grid, p.x, grid.low.x), cy = surface_cell(grid, p.y, grid.low.y),
             cz = surface_cell(grid, p.z, grid.low.z);
   const int any_way = dot_product(normal, normal) == 0;  // a sliver faces no way
   double best = 1e300, best_any = 1e300;
-  int found = -1, found_any = -1;
-  for (int shell = 0; shell < grid.across; shell++) {
-    for (int z = cz - shell; z <= cz + shell; z++) {
-      for (int y = cy - shell; y <= cy + shell; y++) {
-        for (int x = cx - shell; x <= cx + shell; x++) {
+  int found = -1, found_any = -1, examined = 0;
+  *sure = 1;
+  for (int shell = 0; shell < grid.across && *sure; shell++) {
+    for (int z = cz - shell; z <= cz + shell && *sure; z++) {
+      for (int y = cy - shell; y <= cy + shell && *sure; y++) {
+        for (int x = cx - shell; x <= cx + shell && *sure; x++) {
           if (x < 0 || y < 0 || z < 0 || x >= grid.across || y >= grid.across || z >= grid.across)
             continue;
           // Only the shell's surface: the cells inside it were searched before.
           if (std::max(std::abs(x - cx), std::max(std::abs(y - cy), std::abs(z - cz))) != shell)
             continue;
           const int cell = (z * grid.across + y) * grid.across + x;
-          for (int i = grid.first[cell]; i < grid.first[cell + 1]; i++) {
+          for (int i = grid.first[cell]; i < grid.first[cell + 1] && *sure; i++) {
+            if (++examined > SIMPLIFY_QUERY_LIMIT && found_any >= 0) *sure = 0;
             const int k = grid.items[i];
             const ImportTriangle& t = grid.mesh->triangles[k];
             const double d =
@@ -164,7 +177,16 @@ static int surface_nearest(const SurfaceGrid& grid, const Vector3& p, const Vect
         }
       }
     }
-    const double clear = shell * grid.cell;  // no unsearched cell holds anything nearer
+    // No unsearched cell holds anything nearer than the searched block's nearest side.
+    double clear = 1e300;
+    const double at[3] = {p.x - grid.low.x, p.y - grid.low.y, p.z - grid.low.z};
+    const int cell[3] = {cx, cy, cz};
+    for (int k = 0; k < 3; k++) {
+      if (cell[k] - shell > 0) clear = std::min(clear, at[k] - (cell[k] - shell) * grid.cell);
+      if (cell[k] + shell < grid.across - 1)
+        clear = std::min(clear, (cell[k] + shell + 1) * grid.cell - at[k]);
+    }
+    clear = std::max(clear, 0.0);
     if (found >= 0 && best <= clear * clear) break;
     // Where nothing near faces that way (a stray fin), the nearest surface will do.
     if (found < 0 && found_any >= 0 && clear > 2 * grid.cell + 4 * std::sqrt(best_any)) break;
@@ -179,6 +201,10 @@ static int surface_nearest(const SurfaceGrid& grid, const Vector3& p, const Vect
 static void simplify_carry(const ImportMesh* source, ImportMesh* result) {
   SurfaceGrid grid;
   surface_build(source, &grid);
+  int uniform = 1;
+  const ImportColour& one = source->triangles[0].colour;
+  for (const ImportTriangle& t : source->triangles)
+    uniform = uniform && t.colour.r == one.r && t.colour.g == one.g && t.colour.b == one.b;
   std::vector<ImportTriangle> kept;
   kept.reserve(result->triangles.size());
   for (ImportTriangle t : result->triangles) {
@@ -197,10 +223,12 @@ static void simplify_carry(const ImportMesh* source, ImportMesh* result) {
     ImportColour seen[SIMPLIFY_SAMPLES];
     int votes[SIMPLIFY_SAMPLES] = {0, 0, 0, 0};
     int turned = 0;
-    for (int s = 0; s < SIMPLIFY_SAMPLES && !turned; s++) {
-      int any;
-      const int facing = surface_nearest(grid, samples[s], normal, &any);
-      turned = s == 0 && facing < 0 && dot_product(normal, normal) > 0;
+    // One colour needs no vote: the middle alone tells whether the triangle turned over.
+    const int sample_count = uniform ? 1 : SIMPLIFY_SAMPLES;
+    for (int s = 0; s < sample_count && !turned; s++) {
+      int any, sure;
+      const int facing = surface_nearest(grid, samples[s], normal, &any, &sure);
+      turned = s == 0 && facing < 0 && sure && dot_product(normal, normal) > 0;
       seen[s] = source->triangles[facing >= 0 ? facing : any].colour;
       for (int e = 0; e <= s; e++) {
         if (seen[e].r == seen[s].r && seen[e].g == seen[s].g && seen[e].b == seen[s].b) {
@@ -224,31 +252,57 @@ static void simplify_carry(const ImportMesh* source, ImportMesh* result) {
 // The simplifier's passes
 // ----------------------------------------------------------------------------------------
 struct SimplifyInput {
-  std::vector<float> positions;  // x, y, z of each point
+  std::vector<float> positions;  // x, y, z of each vertex
   std::vector<unsigned int> indices;
+  std::vector<int> point;  // the mesh's point each vertex stands for
 };
 
+// The simplifier's vertices: one per point, and on a border between colours (as the palette
+// will show them) one per point and colour. The simplifier takes vertices that share a
+// position for a seam and moves them only along it, so that colour borders keep their course.
 static void simplify_input(const ImportMesh* mesh, SimplifyInput* in) {
-  in->positions.resize(mesh->points.size() * 3);
-  for (size_t i = 0; i < mesh->points.size(); i++) {
-    in->positions[3 * i] = (float)mesh->points[i].x;
-    in->positions[3 * i + 1] = (float)mesh->points[i].y;
-    in->positions[3 * i + 2] = (float)mesh->points[i].z;
+  // Many colours (a texture's means) would make seams of every other edge and stall the
+  // simplifier: those borders are left to the colours carried over afterwards.
+  std::vector<int> entry(mesh->triangles.size(), 0);
+  std::set<std::tuple<double, double, double>> colours;
+  for (size_t k = 0; k < mesh->triangles.size() && colours.size() <= SIMPLIFY_SEAM_COLOURS; k++) {
+    const ImportColour& c = mesh->triangles[k].colour;
+    colours.insert(std::make_tuple(c.r, c.g, c.b));
   }
+  if (colours.size() <= SIMPLIFY_SEAM_COLOURS) {
+    for (size_t k = 0; k < mesh->triangles.size(); k++)
+      entry[k] = import_nearest_colour(mesh->triangles[k].colour);
+  }
+  std::unordered_map<uint64_t, int> vertex_of;  // point and entry -> vertex
+  in->point.clear();
   in->indices.resize(mesh->triangles.size() * 3);
-  for (size_t k = 0; k < mesh->triangles.size(); k++)
-    for (int c = 0; c < 3; c++) in->indices[3 * k + c] = (unsigned int)mesh->triangles[k].corner[c];
+  for (size_t k = 0; k < mesh->triangles.size(); k++) {
+    for (int c = 0; c < 3; c++) {
+      const int point = mesh->triangles[k].corner[c];
+      const uint64_t key = (uint64_t)(uint32_t)point << 8 | (uint64_t)entry[k];
+      auto placed = vertex_of.emplace(key, (int)in->point.size());
+      if (placed.second) in->point.push_back(point);
+      in->indices[3 * k + c] = (unsigned int)placed.first->second;
+    }
+  }
+  in->positions.resize(in->point.size() * 3);
+  for (size_t v = 0; v < in->point.size(); v++) {
+    const Vector3& p = mesh->points[in->point[v]];
+    in->positions[3 * v] = (float)p.x;
+    in->positions[3 * v + 1] = (float)p.y;
+    in->positions[3 * v + 2] = (float)p.z;
+  }
 }
 
-// The triangles that indices (count of them) make of source's points, welded, with the
-// colours of source's surface.
-static void simplify_result(const ImportMesh* source, const unsigned int* indices, size_t count,
-                            ImportMesh* result) {
+// The triangles that indices (count of them) make of in's vertices, on source's points,
+// welded, with the colours of source's surface.
+static void simplify_result(const ImportMesh* source, const SimplifyInput& in,
+                            const unsigned int* indices, size_t count, ImportMesh* result) {
   result->points = source->points;
   result->triangles.resize(count / 3);
   for (size_t k = 0; k < count / 3; k++) {
     ImportTriangle& t = result->triangles[k];
-    for (int c = 0; c < 3; c++) t.corner[c] = (int)indices[3 * k + c];
+    for (int c = 0; c < 3; c++) t.corner[c] = in.point[indices[3 * k + c]];
     t.colour = ImportColour{1, 1, 1};
   }
   // Trap: the simplifier can leave slivers of no area where it slid points along an edge;
@@ -257,33 +311,38 @@ static void simplify_result(const ImportMesh* source, const unsigned int* indice
   if (!result->triangles.empty()) simplify_carry(source, result);
 }
 
-// The sloppy pass over in towards target triangles; in's indices become the result.
-static void simplify_sloppy_pass(SimplifyInput* in, size_t vertices, int target) {
+// The sloppy pass over in towards target triangles; in's indices become the result. Returns
+// the error reached.
+static float simplify_sloppy_pass(SimplifyInput* in, size_t vertices, int target) {
   std::vector<unsigned int> out(in->indices.size());
-  const size_t count =
-      meshopt_simplifySloppy(out.data(), in->indices.data(), in->indices.size(),
-                             in->positions.data(), vertices, 3 * sizeof(float),
-                             (size_t)std::max(target, 1) * 3, 1e3f, nullptr);
+  float reached = 0;
+  const size_t count = meshopt_simplifySloppy(out.data(), in->indices.data(), in->indices.size(),
+                                              in->positions.data(), vertices, 3 * sizeof(float),
+                                              (size_t)std::max(target, 1) * 3, 1e3f, &reached);
   out.resize(count);
   in->indices.swap(out);
+  return reached;
 }
 
-void import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result) {
+double import_simplify(const ImportMesh* source, int target, double error, ImportMesh* result) {
   SimplifyInput in;
   simplify_input(source, &in);
-  const size_t vertices = source->points.size();
+  const size_t vertices = in.point.size();
+  float first = 0, reached = 0;
   if ((int)source->triangles.size() > SIMPLIFY_SLOPPY_ABOVE && target < SIMPLIFY_SLOPPY_TARGET)
-    simplify_sloppy_pass(&in, vertices, SIMPLIFY_SLOPPY_TARGET);
+    first = simplify_sloppy_pass(&in, vertices, SIMPLIFY_SLOPPY_TARGET);
   std::vector<unsigned int> out(in.indices.size());
   const size_t count = meshopt_simplify(out.data(), in.indices.data(), in.indices.size(),
                                         in.positions.data(), vertices, 3 * sizeof(float),
-                                        (size_t)std::max(target, 1) * 3, (float)error, 0, nullptr);
-  simplify_result(source, out.data(), count, result);
+                                        (size_t)std::max(target, 1) * 3, (float)error, 0, &reached);
+  simplify_result(source, in, out.data(), count, result);
+  return (double)first + reached;
 }
 
-void import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result) {
+double import_simplify_sloppy(const ImportMesh* source, int target, ImportMesh* result) {
   SimplifyInput in;
   simplify_input(source, &in);
-  simplify_sloppy_pass(&in, source->points.size(), target);
-  simplify_result(source, in.indices.data(), in.indices.size(), result);
+  const float reached = simplify_sloppy_pass(&in, in.point.size(), target);
+  simplify_result(source, in, in.indices.data(), in.indices.size(), result);
+  return reached;
 }

@@ -1,16 +1,16 @@
 // The import's weld: points at one position become one point, triangles that lose their area
 // or repeat another go, and so do the points no triangle uses.
 
-#include <algorithm>      // Required for: std::sort, std::lower_bound, std::min
-#include <array>          // Required for: a triangle's corners as a sortable key
-#include <cmath>          // Required for: std::isfinite, std::floor, std::sqrt
-#include <cstdint>        // Required for: int64_t, uint64_t
-#include <utility>        // Required for: std::pair, a grid cell and its point
+#include <algorithm>  // Required for: std::sort, std::lower_bound, std::min
+#include <array>      // Required for: a triangle's corners as a sortable key
+#include <cmath>      // Required for: std::isfinite, std::floor, std::sqrt
+#include <cstdint>    // Required for: int64_t, uint64_t
+#include <utility>    // Required for: std::pair, a grid cell and its point
 
 #include "import.h"
 
-constexpr double WELD_SHARE = 1e-6;  // of the model's size: positions closer are one point
-constexpr int WELD_AXIS_BITS = 21;   // bits of a cell number along one axis in the grid's key
+constexpr double WELD_SHARE = 1e-6;       // of the model's size: positions closer are one point
+constexpr int WELD_AXIS_BITS = 21;        // bits of a cell number along one axis in the grid's key
 constexpr double WELD_CELL_REACHES = 16;  // a grid cell's width in reaches: most points then
                                           // lie clear of its sides, and one cell is searched
 
@@ -98,7 +98,8 @@ static std::vector<int> weld_points(const ImportMesh* mesh, Vector3 low, double 
   table.reserve(count);
   for (size_t i = 0; i < count; i++) {
     const Vector3& p = mesh->points[i];
-    if (weld_finite(p)) table.push_back({key(cell_of(p.x, low.x), cell_of(p.y, low.y), cell_of(p.z, low.z)), (int)i});
+    if (weld_finite(p))
+      table.push_back({key(cell_of(p.x, low.x), cell_of(p.y, low.y), cell_of(p.z, low.z)), (int)i});
   }
   std::sort(table.begin(), table.end());
   for (size_t i = 0; i < count; i++) {
@@ -162,9 +163,9 @@ void import_weld(ImportMesh* mesh) {
     const Vector3 w = weld_minus(v, u);
     const Vector3 n = weld_cross(u, v);
     const double twice_area = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    const double longest = std::sqrt(std::max(std::max(u.x * u.x + u.y * u.y + u.z * u.z,
-                                                       v.x * v.x + v.y * v.y + v.z * v.z),
-                                              w.x * w.x + w.y * w.y + w.z * w.z));
+    const double longest = std::sqrt(
+        std::max(std::max(u.x * u.x + u.y * u.y + u.z * u.z, v.x * v.x + v.y * v.y + v.z * v.z),
+                 w.x * w.x + w.y * w.y + w.z * w.z));
     // Its height over the longest side: below the reach, the triangle is a line.
     if (!(twice_area > reach * longest) || !std::isfinite(twice_area)) continue;
     const int* c = t.corner;

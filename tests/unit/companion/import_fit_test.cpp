@@ -97,21 +97,21 @@ void expect_convex_and_planar(const ImportMesh& mesh, double size) {
 // ----------------------------------------------------------------------------------------
 TEST(ImportWeld, JoinsPositionsAndDropsWhatHasNoArea) {
   ImportMesh mesh{};
-  mesh.points = {{0, 0, 0},          {1, 0, 0},     {1, 1, 0},
-                 {0, 0, 0},          // the same as point 0
-                 {1, 1e-8 + 1, 0},   // within a millionth of the size of point 2
-                 {0, 1, 0},          {5, 5, 5},     // used by no triangle
-                 {0.5, 0, 0},        // on the line from point 0 to point 1
-                 {1, 1.00002, 0}};  // beyond the reach: a point of its own
-  mesh.triangles = {{{0, 1, 2}, WHITE}, {{3, 4, 5}, WHITE},
-                    {{0, 7, 1}, WHITE},   // no area
-                    {{1, 2, 0}, WHITE},   // the first again, from another corner
-                    {{0, 2, 1}, WHITE},   // the first's back: kept
+  mesh.points = {{0, 0, 0},        {1, 0, 0}, {1, 1, 0}, {0, 0, 0},  // the same as point 0
+                 {1, 1e-8 + 1, 0},             // within a millionth of the size of point 2
+                 {0, 1, 0},        {5, 5, 5},  // used by no triangle
+                 {0.5, 0, 0},                  // on the line from point 0 to point 1
+                 {1, 1.00002, 0}};             // beyond the reach: a point of its own
+  mesh.triangles = {{{0, 1, 2}, WHITE}, {{3, 4, 5}, WHITE}, {{0, 7, 1}, WHITE},  // no area
+                    {{1, 2, 0}, WHITE},  // the first again, from another corner
+                    {{0, 2, 1}, WHITE},  // the first's back: kept
                     {{2, 8, 5}, WHITE}};
   import_weld(&mesh);
   ASSERT_EQ(mesh.points.size(), 5u);
   ASSERT_EQ(mesh.triangles.size(), 4u);
-  auto at = [&](int triangle, int corner) { return mesh.points[mesh.triangles[triangle].corner[corner]]; };
+  auto at = [&](int triangle, int corner) {
+    return mesh.points[mesh.triangles[triangle].corner[corner]];
+  };
   EXPECT_EQ(at(1, 0).x, 0);
   EXPECT_EQ(at(1, 1).y, 1);  // point 2 kept, the near one joined to it
   EXPECT_EQ(mesh.triangles[1].corner[1], mesh.triangles[0].corner[2]);
@@ -154,7 +154,8 @@ ImportMesh fan(int sides) {
   mesh.points.push_back({0, 0, 0});
   for (int k = 0; k < sides; k++)
     mesh.points.push_back({std::cos(2 * M_PI * k / sides), std::sin(2 * M_PI * k / sides), 0});
-  for (int k = 0; k < sides; k++) mesh.triangles.push_back({{0, 1 + k, 1 + (k + 1) % sides}, WHITE});
+  for (int k = 0; k < sides; k++)
+    mesh.triangles.push_back({{0, 1 + k, 1 + (k + 1) % sides}, WHITE});
   return mesh;
 }
 
@@ -190,7 +191,8 @@ TEST(ImportJoin, ColoursAndFoldsStayApart) {
 // ----------------------------------------------------------------------------------------
 // Whole meshes
 // ----------------------------------------------------------------------------------------
-const std::vector<std::array<int, 3>> L_CELLS = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 2, 0}};
+const std::vector<std::array<int, 3>> L_CELLS = {
+    {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 2, 0}};
 
 struct FitCase {
   const char* name;
@@ -213,9 +215,14 @@ int outside_l(const Vector3& p) {
 
 const FitCase FIT_CASES[] = {
     {"sphere of 3968 triangles", [] { return mesh_sphere(64, 32, 1, WHITE); }, outside_sphere, 2},
-    {"cube of 4800 triangles", [] { return mesh_voxels({{0, 0, 0}}, 20); }, outside_cube, 1},
+    {"cube of 4800 triangles",
+     [] {
+       return mesh_voxels({{0, 0, 0}}, 20);
+     },
+     outside_cube, 1},
     {"L of 2816 triangles", [] { return mesh_voxels(L_CELLS, 8); }, outside_l, 3},
-    {"sphere of 199000 triangles", [] { return mesh_sphere(500, 200, 1, WHITE); }, outside_sphere, 2},
+    {"sphere of 199000 triangles", [] { return mesh_sphere(500, 200, 1, WHITE); }, outside_sphere,
+     2},
 };
 
 class ImportFitMeshes : public ::testing::TestWithParam<FitCase> {};
@@ -259,6 +266,22 @@ TEST(ImportFit, KeepingTheFirstTrianglesFailsTheOutline) {
   EXPECT_LT(mesh_silhouette_overlap(source, cut), 0.6);
 }
 
+TEST(ImportFit, ManySmallPartsKeepMostOfThem) {
+  // A hundred cubes apart: each keeps its topology under the error-bounded simplifier, and
+  // all of them vanish at one error; searching by count keeps as many as fit.
+  std::vector<std::array<int, 3>> cells;
+  for (int x = 0; x < 20; x += 2)
+    for (int y = 0; y < 20; y += 2) cells.push_back({x, y, 0});
+  ImportMesh mesh = mesh_voxels(cells, 1);
+  import_weld(&mesh);
+  const ImportMesh source = mesh;
+  char why[IMPORT_WHY_SIZE] = "";
+  ASSERT_EQ(import_fit(&mesh, &SHADED, why), 0) << why;
+  EXPECT_LE((int)mesh.points.size(), IMPORT_MAX_POINTS);
+  EXPECT_GT(mesh.polygons.size(), 200u);
+  EXPECT_GT(mesh_silhouette_overlap(source, mesh), 0.75);
+}
+
 TEST(ImportFit, TessellatedCubeBecomesSixSquares) {
   ImportMesh mesh = mesh_voxels({{0, 0, 0}}, 20);
   import_weld(&mesh);
@@ -294,7 +317,8 @@ TEST(ImportFit, TwoColoursStayOnTheirSides) {
   // Red above the middle, blue below, through a simplification of 3968 triangles.
   ImportMesh mesh = mesh_sphere(64, 32, 1, WHITE);
   for (ImportTriangle& t : mesh.triangles) {
-    const double y = mesh.points[t.corner[0]].y + mesh.points[t.corner[1]].y + mesh.points[t.corner[2]].y;
+    const double y =
+        mesh.points[t.corner[0]].y + mesh.points[t.corner[1]].y + mesh.points[t.corner[2]].y;
     t.colour = y > 0 ? ImportColour{1, 0, 0} : ImportColour{0, 0, 1};
   }
   import_weld(&mesh);

@@ -120,7 +120,8 @@ static std::vector<std::array<int, 3>> silhouette_triangles(const ImportMesh& me
     for (int k = 2; k < polygon.corner_count; k++)
       out.push_back({polygon.corner[0], polygon.corner[k - 1], polygon.corner[k]});
   if (mesh.polygons.empty())
-    for (const ImportTriangle& t : mesh.triangles) out.push_back({t.corner[0], t.corner[1], t.corner[2]});
+    for (const ImportTriangle& t : mesh.triangles)
+      out.push_back({t.corner[0], t.corner[1], t.corner[2]});
   return out;
 }
 
