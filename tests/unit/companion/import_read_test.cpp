@@ -154,6 +154,42 @@ std::string collada_z_up_of(const std::vector<Triangle3>& triangles) {
 
 Vector3 same(Vector3 p) { return p; }
 
+std::string base64(const std::string& bytes) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+    out += digits[(n >> 18) & 63];
+    out += digits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+// A glTF of the triangles under a node that scales x by -1: a mirror the file itself makes,
+// which turns the triangles' winding inside out unless the reader turns it back.
+std::string gltf_mirrored_of(const std::vector<Triangle3>& triangles) {
+  std::string buffer;
+  for (const Triangle3& t : triangles)
+    for (const Vector3& p : t.corner) {
+      const float xyz[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+      buffer.append(reinterpret_cast<const char*>(xyz), sizeof xyz);
+    }
+  const std::string n = std::to_string(buffer.size());
+  return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"children":[1]},{"mesh":0,"scale":[-1,1,1]}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
+"buffers":[{"byteLength":)" + n + R"(,"uri":"data:application/octet-stream;base64,)" +
+         base64(buffer) + R"("}],"bufferViews":[{"buffer":0,"byteLength":)" + n + R"(}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":)" +
+         std::to_string(3 * triangles.size()) +
+         R"(,"type":"VEC3","min":[0,0,0],"max":[4,3,1]}]})";
+}
+
+
 struct TurnCase {
   const char* label;
   std::string file;  // name under the scratch directory
@@ -197,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"StlZUp", "l.stl", stl_binary_of(kL, z_up), kDefault, -4},
         TurnCase{"StlToldYUp", "l.stl", stl_binary_of(kL, same), {IMPORT_UP_Y, 0, 0}, -4},
         TurnCase{"ColladaZUp", "l.dae", collada_z_up_of(kL), kDefault, -4},
-        TurnCase{"ColladaToldZUp", "l.dae", collada_z_up_of(kL), {IMPORT_UP_Z, 0, 0}, -4}),
+        TurnCase{"ColladaToldZUp", "l.dae", collada_z_up_of(kL), {IMPORT_UP_Z, 0, 0}, -4},
+        TurnCase{"GltfMirroringNode", "l.gltf", gltf_mirrored_of(kL), kDefault, 4}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.label); });
 
 // ----------------------------------------------------------------------------------------
@@ -261,21 +298,6 @@ TEST(ImportColours, BinaryStlIsWhiteAndNamedAfterItsFile) {
     EXPECT_EQ(t.colour.g, 1.0);
     EXPECT_EQ(t.colour.b, 1.0);
   }
-}
-
-std::string base64(const std::string& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-    out += digits[(n >> 18) & 63];
-    out += digits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return out;
 }
 
 void png_append(void* context, void* data, int size) {
@@ -630,6 +652,10 @@ TEST(ImportHostile, CutFilesGiveAStatus) {
     attempt(bytes, bytes.size(), source[1].c_str());
   }
   for (size_t size = 0; size <= asc.size(); size += 7) attempt(asc, size, "a.asc");
+  // The import library's PLY reader never returns from a header cut before end_header.
+  const std::string ply = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n";
+  attempt(ply, ply.size(), "a.ply");
+  EXPECT_STREQ(why, "Stanford PLY: its header has no end_header line");
   EXPECT_GT(read, 20);  // the whole files read, and many cuts of the line-based ones
 }
 
