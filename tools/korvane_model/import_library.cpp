@@ -11,6 +11,7 @@
 #include <assimp/scene.h>            // Required for: aiScene, aiMesh, aiNode
 #include <cstdio>                    // Required for: snprintf
 #include <cstring>                   // Required for: strcmp, strlen, memcmp
+#include <stdexcept>                 // Required for: runtime_error, out of a failed check
 #include <string>                    // Required for: paths of the files a model names
 #include <utility>                   // Required for: std::swap
 
@@ -18,6 +19,23 @@
 
 constexpr int IMPORT_NODE_DEPTH = 256;                // levels of the node tree followed
 constexpr size_t IMPORT_TRIANGLE_LIMIT = 20000000;  // triangles of all mesh instances together
+
+// ----------------------------------------------------------------------------------------
+// The library's internal checks
+// ----------------------------------------------------------------------------------------
+// Trap: Debian builds the library with its internal checks on, and a failed one prints and
+// aborts the whole process; hostile files trip them (a PLY cut short in its faces trips the
+// triangulation's). This definition takes the place of the library's own, as a program's
+// symbol does a shared library's, and turns the failed check into the exception the
+// importer already catches around a read: the read fails, the program goes on.
+namespace Assimp {
+void aiAssertViolation(const char* expression, const char* file, int line);
+void aiAssertViolation(const char* expression, const char* file, int line) {
+  (void)file;
+  (void)line;
+  throw std::runtime_error(std::string("internal check failed: ") + expression);
+}
+}  // namespace Assimp
 
 // ----------------------------------------------------------------------------------------
 // File access

@@ -617,14 +617,30 @@ TEST(ImportGuard, NoRegularFileIsRefusedWithoutWaiting) {
 // ----------------------------------------------------------------------------------------
 // Hostile bytes
 // ----------------------------------------------------------------------------------------
+std::string ply_of(const std::vector<Triangle3>& triangles) {
+  std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(3 * triangles.size()) +
+                     "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                     std::to_string(triangles.size()) +
+                     "\nproperty list uchar int vertex_indices\nend_header\n";
+  for (const Triangle3& t : triangles)
+    for (const Vector3& p : t.corner)
+      text += std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+  for (size_t i = 0; i < triangles.size(); ++i)
+    text += "3 " + std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+            std::to_string(3 * i + 2) + "\n";
+  return text;
+}
+
 // Every cut of each fixture, and the same bytes with a wrong hint, read to a status: under
-// the sanitisers a fault shows here. A reason is one line.
+// the sanitisers a fault shows here, and a cut PLY trips a check inside the import library
+// that would abort the test. A reason is one line.
 TEST(ImportHostile, CutFilesGiveAStatus) {
   const std::string sources[][2] = {{textured_gltf(), "a.gltf"},
                                     {stl_binary_of(kL, z_up), "a.stl"},
                                     {collada_z_up_of(kL), "a.dae"},
                                     {three_ds(), "a.3ds"},
-                                    {obj_of(kL), "a.obj"}};
+                                    {obj_of(kL), "a.obj"},
+                                    {ply_of(kL), "a.ply"}};
   std::ifstream in(fixture("two_objects.asc"), std::ios::binary);
   const std::string asc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ImportMesh mesh;
