@@ -288,27 +288,13 @@ static void import_library_name(const aiScene* scene, ImportMesh* mesh) {
   }
 }
 
-// Whether a line of the first IMPORT_SNIFF_SIZE bytes begins with word.
-static bool import_has_line(const unsigned char* bytes, size_t size, const char* word) {
-  const size_t n = std::strlen(word);
-  const size_t end = size < IMPORT_SNIFF_SIZE ? size : IMPORT_SNIFF_SIZE;
-  for (size_t i = 0; i + n <= end; ++i)
-    if ((i == 0 || bytes[i - 1] == '\n') && std::memcmp(bytes + i, word, n) == 0) return true;
-  return false;
-}
-
 // ----------------------------------------------------------------------------------------
 // Functions
 // ----------------------------------------------------------------------------------------
 int import_library_read(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
                         const char* directory, const ImportOptions* options, ImportMesh* mesh,
                         char* why) {
-  // Trap: the library's PLY reader loops for ever on a header with no end_header line (a
-  // file cut short, or a damaged one): such a file never reaches it.
-  if (sniff->format == IMPORT_FORMAT_PLY && !import_has_line(bytes, size, "end_header")) {
-    std::snprintf(why, IMPORT_WHY_SIZE, "%s", "Stanford PLY: its header has no end_header line");
-    return -1;
-  }
+  if (import_library_guard(bytes, size, sniff, why) != 0) return -1;
   Assimp::Importer importer;  // silent: no logger is ever created
   importer.SetIOHandler(new ImportIOSystem(directory));  // the importer owns it
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);

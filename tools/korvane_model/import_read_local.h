@@ -63,6 +63,12 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
                         const char* directory, const ImportOptions* options, ImportMesh* mesh,
                         char* why);
 
+// Refuses the files the import library is known to hang on or to spend minutes and
+// gigabytes on: a PLY header without its end_header line, element counts beyond what the
+// file's size can hold. Returns 0 when the file may go to the library, or -1 with why.
+int import_library_guard(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
+                         char* why);
+
 // Reads a 3D Studio ASCII export of size bytes into mesh in its own frame (right-handed,
 // z up, front faces counter-clockwise). Returns 0 or -1 with why.
 int import_asc_read(const char* text, size_t size, ImportMesh* mesh, char* why);

@@ -668,11 +668,43 @@ TEST(ImportHostile, CutFilesGiveAStatus) {
     attempt(bytes, bytes.size(), source[1].c_str());
   }
   for (size_t size = 0; size <= asc.size(); size += 7) attempt(asc, size, "a.asc");
-  // The import library's PLY reader never returns from a header cut before end_header.
-  const std::string ply = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n";
-  attempt(ply, ply.size(), "a.ply");
-  EXPECT_STREQ(why, "Stanford PLY: its header has no end_header line");
   EXPECT_GT(read, 20);  // the whole files read, and many cuts of the line-based ones
+}
+
+// Files the import library hangs on, or spends half a minute and gigabytes on, are refused
+// before it sees them; a sound file of the same formats still reads.
+TEST(ImportHostile, LibraryTrapsRefusedFirst) {
+  const std::string header = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                             "property float y\nproperty float z\nelement face 1\n"
+                             "property list uchar int vertex_indices\n";
+  const std::string body = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+  const struct {
+    std::string bytes;
+    const char* hint;
+    const char* why;  // nullptr: reads
+  } cases[] = {
+      {header + "end_header\n" + body, "a.ply", nullptr},
+      {header, "a.ply", "Stanford PLY: its header has no end_header line"},
+      {header + "end_headerxyz\n" + body, "a.ply", "Stanford PLY: its header has no end_header line"},
+      {"ply\nformat ascii 1.0\nelement vertex 4000000000\nproperty float x\nend_header\n0\n",
+       "a.ply", "Stanford PLY: it counts more elements than its size can hold"},
+      {"OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "a.off", nullptr},
+      {"OFF\n3 199999999 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "a.off",
+       "OFF: it counts more elements than its size can hold"},
+  };
+  for (const auto& c : cases) {
+    ImportMesh mesh;
+    char why[IMPORT_WHY_SIZE];
+    const int status = import_read_memory(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                          c.bytes.size(), c.hint, &kDefault, &mesh, why);
+    if (c.why) {
+      EXPECT_EQ(status, -1) << c.bytes;
+      EXPECT_STREQ(why, c.why);
+    } else {
+      EXPECT_EQ(status, 0) << why;
+      EXPECT_EQ(mesh.triangles.size(), 1u);
+    }
+  }
 }
 
 }  // namespace
