@@ -2,22 +2,22 @@
 // tree flattened with the transforms applied, its triangles coloured from vertex colours,
 // textures or materials.
 
-#include <sys/stat.h>  // Required for: stat, S_ISREG (a FIFO or device named by a model)
-
 #include <assimp/DefaultIOSystem.h>  // Required for: DefaultIOSystem, the file access guarded
-#include <assimp/Importer.hpp>       // Required for: Importer
 #include <assimp/material.h>         // Required for: AI_MATKEY_*, aiTextureType
 #include <assimp/postprocess.h>      // Required for: aiProcess_*
 #include <assimp/scene.h>            // Required for: aiScene, aiMesh, aiNode
-#include <cstdio>                    // Required for: snprintf
-#include <cstring>                   // Required for: strcmp, strlen, memcmp
-#include <stdexcept>                 // Required for: runtime_error, out of a failed check
-#include <string>                    // Required for: paths of the files a model names
-#include <utility>                   // Required for: std::swap
+#include <sys/stat.h>  // Required for: stat, S_ISREG (a FIFO or device named by a model)
+
+#include <assimp/Importer.hpp>  // Required for: Importer
+#include <cstdio>               // Required for: snprintf
+#include <cstring>              // Required for: strcmp, strlen, memcmp
+#include <stdexcept>            // Required for: runtime_error, out of a failed check
+#include <string>               // Required for: paths of the files a model names
+#include <utility>              // Required for: std::swap
 
 #include "import_read_local.h"
 
-constexpr int IMPORT_NODE_DEPTH = 256;                // levels of the node tree followed
+constexpr int IMPORT_NODE_DEPTH = 256;              // levels of the node tree followed
 constexpr size_t IMPORT_TRIANGLE_LIMIT = 20000000;  // triangles of all mesh instances together
 
 // ----------------------------------------------------------------------------------------
@@ -46,7 +46,8 @@ void aiAssertViolation(const char* expression, const char* file, int line) {
 // memory) no file opens at all.
 class ImportIOSystem : public Assimp::DefaultIOSystem {
  public:
-  explicit ImportIOSystem(const char* directory) : directory_(directory ? directory : ""), allowed_(directory != nullptr) {}
+  explicit ImportIOSystem(const char* directory)
+      : directory_(directory ? directory : ""), allowed_(directory != nullptr) {}
 
   bool Exists(const char* file) const override {
     std::string path;
@@ -76,10 +77,10 @@ class ImportIOSystem : public Assimp::DefaultIOSystem {
 // Materials
 // ----------------------------------------------------------------------------------------
 struct ImportMaterial {
-  int has_colour;        // the material gave a colour of its own
-  ImportColour factor;   // its colour in linear light (white when it gave none)
-  int texture;           // index into the read's textures, or -1
-  unsigned uv_channel;   // the texture coordinates the texture uses
+  int has_colour;       // the material gave a colour of its own
+  ImportColour factor;  // its colour in linear light (white when it gave none)
+  int texture;          // index into the read's textures, or -1
+  unsigned uv_channel;  // the texture coordinates the texture uses
 };
 
 static ImportColour import_linear(ImportColour c, int linear) {
@@ -114,7 +115,8 @@ static int import_material_texture(const aiScene* scene, const aiMaterial* mater
     status = import_texture_decode(reinterpret_cast<const unsigned char*>(embedded->pcData),
                                    embedded->mWidth, &texture);
   } else if (embedded && embedded->pcData && embedded->mWidth > 0 &&
-             static_cast<unsigned long long>(embedded->mWidth) * embedded->mHeight <= (64ULL << 20)) {
+             static_cast<unsigned long long>(embedded->mWidth) * embedded->mHeight <=
+                 (64ULL << 20)) {
     texture.width = static_cast<int>(embedded->mWidth);
     texture.height = static_cast<int>(embedded->mHeight);
     texture.texels.resize(static_cast<size_t>(embedded->mWidth) * embedded->mHeight * 4);
@@ -161,7 +163,8 @@ static ImportMaterial import_material(const aiScene* scene, const aiMaterial* ma
     result.has_colour = import_name_colour(name.C_Str(), &named);
     result.factor = import_linear(named, 0);
   }
-  result.texture = import_material_texture(scene, material, directory, textures, &result.uv_channel);
+  result.texture =
+      import_material_texture(scene, material, directory, textures, &result.uv_channel);
   return result;
 }
 
@@ -179,8 +182,9 @@ struct ImportReadState {
 static void import_mesh_colours(ImportReadState* state, const aiMesh* source,
                                 ImportTriangle* triangle, const unsigned* index) {
   ImportMaterial blank = {0, {1, 1, 1}, -1, 0};
-  const ImportMaterial& material =
-      source->mMaterialIndex < state->materials.size() ? state->materials[source->mMaterialIndex] : blank;
+  const ImportMaterial& material = source->mMaterialIndex < state->materials.size()
+                                       ? state->materials[source->mMaterialIndex]
+                                       : blank;
   if (source->HasVertexColors(0)) {
     ImportColour sum = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
@@ -199,9 +203,8 @@ static void import_mesh_colours(ImportReadState* state, const aiMesh* source,
     }
     const ImportColour mean = import_linear(
         import_texture_mean(&state->textures[static_cast<size_t>(material.texture)], uv), 0);
-    triangle->colour = import_encoded(ImportColour{mean.r * material.factor.r,
-                                                   mean.g * material.factor.g,
-                                                   mean.b * material.factor.b});
+    triangle->colour = import_encoded(ImportColour{
+        mean.r * material.factor.r, mean.g * material.factor.g, mean.b * material.factor.b});
     state->mesh->coloured = 1;
   } else if (material.has_colour) {
     triangle->colour = import_encoded(material.factor);
@@ -269,11 +272,11 @@ static int import_walk(ImportReadState* state, char* why) {
 // The scene's or the first mesh's name, unless it is one the library or an exporter puts
 // in for none.
 static void import_library_name(const aiScene* scene, ImportMesh* mesh) {
-  static const char* const none[] = {"", "defaultobject", "RootNode", "Scene", "root",
-                                     "<STL_BINARY>", "Model", "$$$___magic___$$$"};
+  static const char* const none[] = {"",     "defaultobject", "RootNode", "Scene",
+                                     "root", "<STL_BINARY>",  "Model",    "$$$___magic___$$$"};
   const aiString* names[2] = {&scene->mName, scene->mNumMeshes > 0 && scene->mMeshes[0]
-                                                  ? &scene->mMeshes[0]->mName
-                                                  : nullptr};
+                                                 ? &scene->mMeshes[0]->mName
+                                                 : nullptr};
   for (const aiString* name : names) {
     if (!name) continue;
     bool generic = false;
@@ -295,9 +298,10 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
                         const char* directory, const ImportOptions* options, ImportMesh* mesh,
                         char* why) {
   if (import_library_guard(bytes, size, sniff, why) != 0) return -1;
-  Assimp::Importer importer;  // silent: no logger is ever created
+  Assimp::Importer importer;                             // silent: no logger is ever created
   importer.SetIOHandler(new ImportIOSystem(directory));  // the importer owns it
-  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                              aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
   if (options->up != IMPORT_UP_FORMAT)
     importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, true);
@@ -320,9 +324,10 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
   }
   ImportReadState state = {scene, sniff, {}, {}, mesh};
   for (unsigned i = 0; i < scene->mNumMaterials; ++i)
-    state.materials.push_back(scene->mMaterials[i]
-                                  ? import_material(scene, scene->mMaterials[i], sniff, directory, &state.textures)
-                                  : ImportMaterial{0, {1, 1, 1}, -1, 0});
+    state.materials.push_back(
+        scene->mMaterials[i]
+            ? import_material(scene, scene->mMaterials[i], sniff, directory, &state.textures)
+            : ImportMaterial{0, {1, 1, 1}, -1, 0});
   if (import_walk(&state, why) != 0) return -1;
   import_library_name(scene, mesh);
   return 0;

@@ -42,12 +42,12 @@ enum ImportFormatId {
 
 // What the sniff found: the kind, the format and the ending to hand the library.
 struct ImportSniff {
-  int kind;          // ImportKind
-  int format;        // ImportFormatId
-  int up;            // ImportUp of the source as the library hands it (IMPORT_UP_Y or _Z)
-  int turned;        // 1: the library has turned the source's z-up into y-up
-  int linear;        // 1: the format's colour factors and vertex colours are linear light
-  char ending[16];   // the ending that makes the library pick its reader, no dot
+  int kind;         // ImportKind
+  int format;       // ImportFormatId
+  int up;           // ImportUp of the source as the library hands it (IMPORT_UP_Y or _Z)
+  int turned;       // 1: the library has turned the source's z-up into y-up
+  int linear;       // 1: the format's colour factors and vertex colours are linear light
+  char ending[16];  // the ending that makes the library pick its reader, no dot
 };
 
 // Classifies size bytes of a file's head (total: the whole file's size); name (may be null)
