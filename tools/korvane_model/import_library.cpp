@@ -302,12 +302,12 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
   importer.SetIOHandler(new ImportIOSystem(directory));  // the importer owns it
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                               aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-  importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
   if (options->up != IMPORT_UP_FORMAT)
     importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, true);
+  // No search for degenerate faces here: the weld drops the triangles without an area,
+  // and the library's search costs more than the whole read of a big STL.
   const unsigned flags = aiProcess_Triangulate | aiProcess_SortByPType |
-                         aiProcess_ValidateDataStructure | aiProcess_FindInvalidData |
-                         aiProcess_FindDegenerates;
+                         aiProcess_ValidateDataStructure | aiProcess_FindInvalidData;
   const aiScene* scene = nullptr;
   try {
     scene = importer.ReadFileFromMemory(bytes, size, flags, sniff->ending);
