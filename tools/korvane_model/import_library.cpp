@@ -147,7 +147,10 @@ static ImportMaterial import_material(const aiScene* scene, const aiMaterial* ma
   aiString name;
   material->Get(AI_MATKEY_NAME, name);
   // The library makes this material for files that have none; its grey is not the file's.
-  if (std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0) return result;
+  // "%%%DEFAULT" is the 3DS reader's own stand-in, in a dark grey.
+  if (std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0 ||
+      std::strcmp(name.C_Str(), "%%%DEFAULT") == 0)
+    return result;
   aiColor4D colour;
   if (material->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
       material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS) {
@@ -157,7 +160,9 @@ static ImportMaterial import_material(const aiScene* scene, const aiMaterial* ma
   // Trap: the library gives this grey to a material it could not find (an OBJ whose .mtl is
   // missing) and to one that states no colour; the file said nothing, unless the material's
   // name does ("Material49", "RED", as the viewer's own OBJ convention has it).
-  const bool library_grey = colour.r == 0.6f && colour.g == 0.6f && colour.b == 0.6f;
+  // A nameless white one is what the PLY reader makes for a file without materials.
+  const bool library_grey = (colour.r == 0.6f && colour.g == 0.6f && colour.b == 0.6f) ||
+                            (name.length == 0 && colour.r == 1 && colour.g == 1 && colour.b == 1);
   if (!result.has_colour || library_grey) {
     ImportColour named;
     result.has_colour = import_name_colour(name.C_Str(), &named);
@@ -282,6 +287,8 @@ static void import_library_name(const aiScene* scene, ImportMesh* mesh) {
     bool generic = false;
     for (const char* word : none)
       if (std::strcmp(name->C_Str(), word) == 0) generic = true;
+    if (std::strncmp(name->C_Str(), "meshes[", 7) == 0) generic = true;  // glTF's unnamed ones
+    if (std::strspn(name->C_Str(), "0123456789") == name->length) generic = true;  // 3DS's
     if (generic) continue;
     size_t n = 0;
     for (const char* c = name->C_Str(); *c && n < MODEL_NAME_SIZE; ++c)

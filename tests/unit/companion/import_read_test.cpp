@@ -109,6 +109,29 @@ TEST(ImportColours, ObjMaterialsLandOnTheirTriangles) {
   EXPECT_DOUBLE_EQ(mesh.triangles[1].colour.g, palette[49].g / 63.0);
 }
 
+// Files that state no colour stay white and uncoloured, whatever stand-in material the
+// library makes for them (a grey for OBJ and COLLADA, a dark grey for 3DS, a nameless white
+// for PLY).
+TEST(ImportColours, FilesWithoutColourStayWhite) {
+  const std::vector<Triangle3> l = l_prism();
+  const std::string cases[][2] = {{obj_of(l), "a.obj"},
+                                  {collada_z_up_of(l), "a.dae"},
+                                  {three_ds(), "a.3ds"},
+                                  {ply_of(l), "a.ply"},
+                                  {"OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "a.off"}};
+  for (const auto& c : cases) {
+    ImportMesh mesh;
+    char why[IMPORT_WHY_SIZE];
+    ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(c[0].data()), c[0].size(),
+                                 c[1].c_str(), &kDefault, &mesh, why),
+              0)
+        << c[1] << ": " << why;
+    EXPECT_EQ(mesh.coloured, 0) << c[1];
+    for (const ImportTriangle& t : mesh.triangles)
+      EXPECT_TRUE(t.colour.r == 1 && t.colour.g == 1 && t.colour.b == 1) << c[1];
+  }
+}
+
 // A binary STL has no colour and no name: white, the file's base name, every corner its own
 // point as read, z up.
 TEST(ImportColours, BinaryStlIsWhiteAndNamedAfterItsFile) {
