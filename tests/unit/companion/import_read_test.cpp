@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, ImportTurn,
     ::testing::Values(
         TurnCase{"ObjYUp", "l.obj", obj_of(kL), kDefault, -4},
+        TurnCase{"ObjToldXUp", "l.obj", obj_of(kL, x_up), {IMPORT_UP_X, 0, 0}, -4},
         TurnCase{"ObjMirrored", "l.obj", obj_of(kL), {IMPORT_UP_FORMAT, 1, 0}, 4},
         TurnCase{"StlZUp", "l.stl", stl_binary_of(kL, z_up), kDefault, -4},
         TurnCase{"StlToldYUp", "l.stl", stl_binary_of(kL, same), {IMPORT_UP_Y, 0, 0}, -4},

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // Required for: mkfifo
-#include <unistd.h>    // Required for: unlink
+#include <unistd.h>    // Required for: unlink, truncate
 
 #include <cmath>
 #include <cstdint>
@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// Files that are no regular file, or none at all, are refused in one line and at once: the
-// FIFO has no writer, so any read of it would wait for ever.
-TEST(ImportGuard, NoRegularFileIsRefusedWithoutWaiting) {
+// Files that are no regular file, none at all or beyond the size cap are refused in one line
+// and at once: the FIFO has no writer, so any read of it would wait for ever.
+TEST(ImportGuard, NoRegularFileOrTooLargeIsRefusedWithoutWaiting) {
   const std::string dir = scratch_directory("import_guard");
   const std::string fifo = dir + "/pipe.obj";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -110,6 +110,18 @@ TEST(ImportGuard, NoRegularFileIsRefusedWithoutWaiting) {
     EXPECT_EQ(import_read(c.path.c_str(), &kDefault, &mesh, why), -1) << c.path;
     EXPECT_STREQ(why, c.why);
   }
+  // Beyond the size cap (a sparse file: no disk is filled).
+  const std::string huge = dir + "/huge.stl";
+  write_bytes(huge, "solid huge\n facet normal 0 0 1\n");
+  ASSERT_EQ(truncate(huge.c_str(), (off_t{512} << 20) + 1), 0);
+  char format[IMPORT_FORMAT_SIZE];
+  char reason[IMPORT_WHY_SIZE];
+  EXPECT_EQ(import_sniff(huge.c_str(), format, reason), IMPORT_KIND_NONE);
+  EXPECT_STREQ(reason, "larger than 512 MiB");
+  ImportMesh big;
+  EXPECT_EQ(import_read(huge.c_str(), &kDefault, &big, reason), -1);
+  EXPECT_STREQ(reason, "larger than 512 MiB");
+  unlink(huge.c_str());
   // A model that names the FIFO as its material library still reads, without the library.
   write_bytes(dir + "/lure.obj", "mtllib pipe.obj\nusemtl Red\n" + kTriangleObj);
   ImportMesh mesh;

@@ -75,13 +75,17 @@ std::vector<Triangle3> l_prism() {
 }
 
 Vector3 z_up(Vector3 p) { return Vector3{p.x, -p.z, p.y}; }
+Vector3 x_up(Vector3 p) { return Vector3{p.y, -p.x, p.z}; }
+Vector3 same(Vector3 p) { return p; }
 
-std::string obj_of(const std::vector<Triangle3>& triangles) {
+std::string obj_of(const std::vector<Triangle3>& triangles, Vector3 (*turn)(Vector3)) {
   std::string text;
   for (const Triangle3& t : triangles)
-    for (const Vector3& p : t.corner)
+    for (const Vector3& corner : t.corner) {
+      const Vector3 p = turn(corner);
       text +=
           "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+    }
   for (size_t i = 0; i < triangles.size(); ++i)
     text += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
             std::to_string(3 * i + 3) + "\n";
@@ -132,8 +136,6 @@ std::string collada_z_up_of(const std::vector<Triangle3>& triangles) {
          "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/>"
          "</scene></COLLADA>\n";
 }
-
-Vector3 same(Vector3 p) { return p; }
 
 std::string base64(const std::string& bytes) {
   static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -35,11 +35,14 @@ struct Triangle3 {
 std::vector<Triangle3> l_prism();
 // (x, up, toward) as a z-up file has it: y runs away from the front camera.
 Vector3 z_up(Vector3 p);
+// (x, up, toward) as an x-up file has it: x up, z toward the camera, so y runs left.
+Vector3 x_up(Vector3 p);
 // (x, up, toward) as a y-up file has it.
 Vector3 same(Vector3 p);
 
-// The triangles as a Wavefront OBJ text (y up), each with its own three vertices.
-std::string obj_of(const std::vector<Triangle3>& triangles);
+// The triangles as a Wavefront OBJ text, turned by turn (y up: same), each with its own
+// three vertices.
+std::string obj_of(const std::vector<Triangle3>& triangles, Vector3 (*turn)(Vector3) = same);
 // As a binary STL, turned by turn, its header beginning with "solid".
 std::string stl_binary_of(const std::vector<Triangle3>& triangles, Vector3 (*turn)(Vector3));
 // As a COLLADA file that says <up_axis>Z_UP</up_axis>.
