@@ -252,7 +252,7 @@ static int import_walk(ImportReadState* state, char* why) {
     int depth;
   };
   std::vector<Pending> pending = {{state->scene->mRootNode, aiMatrix4x4(), 0}};
-  size_t triangles = 0;
+  size_t triangles = 0, points = 0;
   while (!pending.empty()) {
     const Pending here = pending.back();
     pending.pop_back();
@@ -261,9 +261,12 @@ static int import_walk(ImportReadState* state, char* why) {
     for (unsigned i = 0; i < here.node->mNumMeshes; ++i) {
       const unsigned k = here.node->mMeshes[i];
       if (k >= state->scene->mNumMeshes || !state->scene->mMeshes[k]) continue;
+      // Instances multiply a mesh: a small file can name a huge one many times over.
       triangles += state->scene->mMeshes[k]->mNumFaces;
-      if (triangles > IMPORT_TRIANGLE_LIMIT) {
-        std::snprintf(why, IMPORT_WHY_SIZE, "more than %zu triangles", IMPORT_TRIANGLE_LIMIT);
+      points += state->scene->mMeshes[k]->mNumVertices;
+      if (triangles > IMPORT_TRIANGLE_LIMIT || points > 3 * IMPORT_TRIANGLE_LIMIT) {
+        std::snprintf(why, IMPORT_WHY_SIZE, "more than %zu triangles or %zu points",
+                      IMPORT_TRIANGLE_LIMIT, 3 * IMPORT_TRIANGLE_LIMIT);
         return -1;
       }
       import_add_mesh(state, state->scene->mMeshes[k], m);
