@@ -1,11 +1,11 @@
 // The forgiving reader of 3D Studio ASCII exports: every mesh object, its faces numbered
 // within it, its materials' colours; lights, cameras and the export's other lines passed over.
 
-#include <cctype>        // Required for: toupper, isdigit
-#include <charconv>      // Required for: from_chars, which no locale's decimal comma can upset
-#include <cstdio>        // Required for: snprintf
-#include <cstring>       // Required for: strncmp, strstr, strlen
-#include <string>        // Required for: a material's name
+#include <cctype>    // Required for: toupper, isdigit
+#include <charconv>  // Required for: from_chars, which no locale's decimal comma can upset
+#include <cstdio>    // Required for: snprintf
+#include <cstring>   // Required for: strncmp, strstr, strlen
+#include <string>    // Required for: a material's name
 
 #include "import_read_local.h"
 #include "palette_design.h"  // Required for: palette_design, the colours of "MaterialNN"
@@ -19,34 +19,29 @@ struct AscColourWord {
 };
 
 static const AscColourWord asc_colour_words[] = {
-    {"GREY", {0.5, 0.5, 0.5}},      {"GRAY", {0.5, 0.5, 0.5}},
-    {"WHITE", {1, 1, 1}},           {"BLACK", {0.08, 0.08, 0.08}},
-    {"RED", {0.8, 0.1, 0.1}},       {"GREEN", {0.15, 0.6, 0.15}},
-    {"BLUE", {0.15, 0.25, 0.8}},    {"YELLOW", {0.95, 0.85, 0.15}},
-    {"ORANGE", {0.95, 0.5, 0.1}},   {"BROWN", {0.45, 0.28, 0.12}},
-    {"WOOD", {0.6, 0.42, 0.22}},    {"CEMENT", {0.62, 0.6, 0.56}},
-    {"CONCRETE", {0.6, 0.6, 0.58}}, {"GLASS", {0.6, 0.75, 0.8}},
-    {"METAL", {0.6, 0.62, 0.65}},   {"STEEL", {0.55, 0.58, 0.62}},
-    {"CHROME", {0.8, 0.82, 0.85}},  {"GOLD", {0.85, 0.65, 0.15}},
-    {"SILVER", {0.75, 0.75, 0.78}}, {"COPPER", {0.72, 0.45, 0.2}},
-    {"BRASS", {0.7, 0.6, 0.25}},    {"SKIN", {0.9, 0.7, 0.55}},
-    {"PINK", {0.95, 0.6, 0.7}},     {"PURPLE", {0.5, 0.2, 0.6}},
-    {"VIOLET", {0.55, 0.3, 0.75}},  {"CYAN", {0.2, 0.8, 0.85}},
-    {"BEIGE", {0.85, 0.78, 0.6}},   {"STONE", {0.55, 0.53, 0.5}},
-    {"BRICK", {0.62, 0.28, 0.2}},   {"GRASS", {0.3, 0.6, 0.2}},
+    {"GREY", {0.5, 0.5, 0.5}},      {"GRAY", {0.5, 0.5, 0.5}},      {"WHITE", {1, 1, 1}},
+    {"BLACK", {0.08, 0.08, 0.08}},  {"RED", {0.8, 0.1, 0.1}},       {"GREEN", {0.15, 0.6, 0.15}},
+    {"BLUE", {0.15, 0.25, 0.8}},    {"YELLOW", {0.95, 0.85, 0.15}}, {"ORANGE", {0.95, 0.5, 0.1}},
+    {"BROWN", {0.45, 0.28, 0.12}},  {"WOOD", {0.6, 0.42, 0.22}},    {"CEMENT", {0.62, 0.6, 0.56}},
+    {"CONCRETE", {0.6, 0.6, 0.58}}, {"GLASS", {0.6, 0.75, 0.8}},    {"METAL", {0.6, 0.62, 0.65}},
+    {"STEEL", {0.55, 0.58, 0.62}},  {"CHROME", {0.8, 0.82, 0.85}},  {"GOLD", {0.85, 0.65, 0.15}},
+    {"SILVER", {0.75, 0.75, 0.78}}, {"COPPER", {0.72, 0.45, 0.2}},  {"BRASS", {0.7, 0.6, 0.25}},
+    {"SKIN", {0.9, 0.7, 0.55}},     {"PINK", {0.95, 0.6, 0.7}},     {"PURPLE", {0.5, 0.2, 0.6}},
+    {"VIOLET", {0.55, 0.3, 0.75}},  {"CYAN", {0.2, 0.8, 0.85}},     {"BEIGE", {0.85, 0.78, 0.6}},
+    {"STONE", {0.55, 0.53, 0.5}},   {"BRICK", {0.62, 0.28, 0.2}},   {"GRASS", {0.3, 0.6, 0.2}},
     {"WATER", {0.2, 0.4, 0.7}},     {"RUBBER", {0.12, 0.12, 0.12}},
 };
 
 // The object words of lights and cameras: such an object has no mesh.
-static const char* const asc_not_mesh[] = {"Direct light", "Spotlight", "Omni light",
-                                           "Camera", "Light color"};
+static const char* const asc_not_mesh[] = {"Direct light", "Spotlight", "Omni light", "Camera",
+                                           "Light color"};
 
 struct AscState {
   ImportMesh* mesh;
-  size_t object_first;   // the current object's first point
-  size_t object_count;   // points of the current object
-  int object_is_mesh;    // 0 once the object showed itself a light or a camera
-  int face_open;         // the last face has not had its material line yet
+  size_t object_first;  // the current object's first point
+  size_t object_count;  // points of the current object
+  int object_is_mesh;   // 0 once the object showed itself a light or a camera
+  int face_open;        // the last face has not had its material line yet
 };
 
 // The number after "label" (e.g. "X:") in line, read as a double; 0 when there is none.
@@ -94,7 +89,8 @@ int import_name_colour(const std::string& name, ImportColour* colour) {
   if (entry >= 0) {
     RGB palette[256];
     palette_design(palette);
-    *colour = ImportColour{palette[entry].r / 63.0, palette[entry].g / 63.0, palette[entry].b / 63.0};
+    *colour =
+        ImportColour{palette[entry].r / 63.0, palette[entry].g / 63.0, palette[entry].b / 63.0};
     return 1;
   }
   ImportColour sum = {0, 0, 0};

@@ -2,22 +2,40 @@
 // tree flattened with the transforms applied, its triangles coloured from vertex colours,
 // textures or materials.
 
-#include <sys/stat.h>  // Required for: stat, S_ISREG (a FIFO or device named by a model)
-
 #include <assimp/DefaultIOSystem.h>  // Required for: DefaultIOSystem, the file access guarded
-#include <assimp/Importer.hpp>       // Required for: Importer
 #include <assimp/material.h>         // Required for: AI_MATKEY_*, aiTextureType
 #include <assimp/postprocess.h>      // Required for: aiProcess_*
 #include <assimp/scene.h>            // Required for: aiScene, aiMesh, aiNode
-#include <cstdio>                    // Required for: snprintf
-#include <cstring>                   // Required for: strcmp, strlen
-#include <string>                    // Required for: paths of the files a model names
-#include <utility>                   // Required for: std::swap
+#include <sys/stat.h>  // Required for: stat, S_ISREG (a FIFO or device named by a model)
+
+#include <assimp/Importer.hpp>  // Required for: Importer
+#include <cstdio>               // Required for: snprintf
+#include <cstring>              // Required for: strcmp, strlen, memcmp
+#include <stdexcept>            // Required for: runtime_error, out of a failed check
+#include <string>               // Required for: paths of the files a model names
+#include <utility>              // Required for: std::swap
 
 #include "import_read_local.h"
 
-constexpr int IMPORT_NODE_DEPTH = 256;                // levels of the node tree followed
+constexpr int IMPORT_NODE_DEPTH = 256;              // levels of the node tree followed
 constexpr size_t IMPORT_TRIANGLE_LIMIT = 20000000;  // triangles of all mesh instances together
+
+// ----------------------------------------------------------------------------------------
+// The library's internal checks
+// ----------------------------------------------------------------------------------------
+// Trap: Debian builds the library with its internal checks on, and a failed one prints and
+// aborts the whole process; hostile files trip them (a PLY cut short in its faces trips the
+// triangulation's). This definition takes the place of the library's own, as a program's
+// symbol does a shared library's, and turns the failed check into the exception the
+// importer already catches around a read: the read fails, the program goes on.
+namespace Assimp {
+void aiAssertViolation(const char* expression, const char* file, int line);
+void aiAssertViolation(const char* expression, const char* file, int line) {
+  (void)file;
+  (void)line;
+  throw std::runtime_error(std::string("internal check failed: ") + expression);
+}
+}  // namespace Assimp
 
 // ----------------------------------------------------------------------------------------
 // File access
@@ -28,7 +46,8 @@ constexpr size_t IMPORT_TRIANGLE_LIMIT = 20000000;  // triangles of all mesh ins
 // memory) no file opens at all.
 class ImportIOSystem : public Assimp::DefaultIOSystem {
  public:
-  explicit ImportIOSystem(const char* directory) : directory_(directory ? directory : ""), allowed_(directory != nullptr) {}
+  explicit ImportIOSystem(const char* directory)
+      : directory_(directory ? directory : ""), allowed_(directory != nullptr) {}
 
   bool Exists(const char* file) const override {
     std::string path;
@@ -58,10 +77,10 @@ class ImportIOSystem : public Assimp::DefaultIOSystem {
 // Materials
 // ----------------------------------------------------------------------------------------
 struct ImportMaterial {
-  int has_colour;        // the material gave a colour of its own
-  ImportColour factor;   // its colour in linear light (white when it gave none)
-  int texture;           // index into the read's textures, or -1
-  unsigned uv_channel;   // the texture coordinates the texture uses
+  int has_colour;       // the material gave a colour of its own
+  ImportColour factor;  // its colour in linear light (white when it gave none)
+  int texture;          // index into the read's textures, or -1
+  unsigned uv_channel;  // the texture coordinates the texture uses
 };
 
 static ImportColour import_linear(ImportColour c, int linear) {
@@ -96,7 +115,8 @@ static int import_material_texture(const aiScene* scene, const aiMaterial* mater
     status = import_texture_decode(reinterpret_cast<const unsigned char*>(embedded->pcData),
                                    embedded->mWidth, &texture);
   } else if (embedded && embedded->pcData && embedded->mWidth > 0 &&
-             static_cast<unsigned long long>(embedded->mWidth) * embedded->mHeight <= (64ULL << 20)) {
+             static_cast<unsigned long long>(embedded->mWidth) * embedded->mHeight <=
+                 (64ULL << 20)) {
     texture.width = static_cast<int>(embedded->mWidth);
     texture.height = static_cast<int>(embedded->mHeight);
     texture.texels.resize(static_cast<size_t>(embedded->mWidth) * embedded->mHeight * 4);
@@ -127,7 +147,10 @@ static ImportMaterial import_material(const aiScene* scene, const aiMaterial* ma
   aiString name;
   material->Get(AI_MATKEY_NAME, name);
   // The library makes this material for files that have none; its grey is not the file's.
-  if (std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0) return result;
+  // "%%%DEFAULT" is the 3DS reader's own stand-in, in a dark grey.
+  if (std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0 ||
+      std::strcmp(name.C_Str(), "%%%DEFAULT") == 0)
+    return result;
   aiColor4D colour;
   if (material->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
       material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS) {
@@ -137,13 +160,16 @@ static ImportMaterial import_material(const aiScene* scene, const aiMaterial* ma
   // Trap: the library gives this grey to a material it could not find (an OBJ whose .mtl is
   // missing) and to one that states no colour; the file said nothing, unless the material's
   // name does ("Material49", "RED", as the viewer's own OBJ convention has it).
-  const bool library_grey = colour.r == 0.6f && colour.g == 0.6f && colour.b == 0.6f;
+  // A nameless white one is what the PLY reader makes for a file without materials.
+  const bool library_grey = (colour.r == 0.6f && colour.g == 0.6f && colour.b == 0.6f) ||
+                            (name.length == 0 && colour.r == 1 && colour.g == 1 && colour.b == 1);
   if (!result.has_colour || library_grey) {
     ImportColour named;
     result.has_colour = import_name_colour(name.C_Str(), &named);
     result.factor = import_linear(named, 0);
   }
-  result.texture = import_material_texture(scene, material, directory, textures, &result.uv_channel);
+  result.texture =
+      import_material_texture(scene, material, directory, textures, &result.uv_channel);
   return result;
 }
 
@@ -161,8 +187,9 @@ struct ImportReadState {
 static void import_mesh_colours(ImportReadState* state, const aiMesh* source,
                                 ImportTriangle* triangle, const unsigned* index) {
   ImportMaterial blank = {0, {1, 1, 1}, -1, 0};
-  const ImportMaterial& material =
-      source->mMaterialIndex < state->materials.size() ? state->materials[source->mMaterialIndex] : blank;
+  const ImportMaterial& material = source->mMaterialIndex < state->materials.size()
+                                       ? state->materials[source->mMaterialIndex]
+                                       : blank;
   if (source->HasVertexColors(0)) {
     ImportColour sum = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
@@ -181,9 +208,8 @@ static void import_mesh_colours(ImportReadState* state, const aiMesh* source,
     }
     const ImportColour mean = import_linear(
         import_texture_mean(&state->textures[static_cast<size_t>(material.texture)], uv), 0);
-    triangle->colour = import_encoded(ImportColour{mean.r * material.factor.r,
-                                                   mean.g * material.factor.g,
-                                                   mean.b * material.factor.b});
+    triangle->colour = import_encoded(ImportColour{
+        mean.r * material.factor.r, mean.g * material.factor.g, mean.b * material.factor.b});
     state->mesh->coloured = 1;
   } else if (material.has_colour) {
     triangle->colour = import_encoded(material.factor);
@@ -226,7 +252,7 @@ static int import_walk(ImportReadState* state, char* why) {
     int depth;
   };
   std::vector<Pending> pending = {{state->scene->mRootNode, aiMatrix4x4(), 0}};
-  size_t triangles = 0;
+  size_t triangles = 0, points = 0;
   while (!pending.empty()) {
     const Pending here = pending.back();
     pending.pop_back();
@@ -235,9 +261,12 @@ static int import_walk(ImportReadState* state, char* why) {
     for (unsigned i = 0; i < here.node->mNumMeshes; ++i) {
       const unsigned k = here.node->mMeshes[i];
       if (k >= state->scene->mNumMeshes || !state->scene->mMeshes[k]) continue;
+      // Instances multiply a mesh: a small file can name a huge one many times over.
       triangles += state->scene->mMeshes[k]->mNumFaces;
-      if (triangles > IMPORT_TRIANGLE_LIMIT) {
-        std::snprintf(why, IMPORT_WHY_SIZE, "more than %zu triangles", IMPORT_TRIANGLE_LIMIT);
+      points += state->scene->mMeshes[k]->mNumVertices;
+      if (triangles > IMPORT_TRIANGLE_LIMIT || points > 3 * IMPORT_TRIANGLE_LIMIT) {
+        std::snprintf(why, IMPORT_WHY_SIZE, "more than %zu triangles or %zu points",
+                      IMPORT_TRIANGLE_LIMIT, 3 * IMPORT_TRIANGLE_LIMIT);
         return -1;
       }
       import_add_mesh(state, state->scene->mMeshes[k], m);
@@ -251,16 +280,18 @@ static int import_walk(ImportReadState* state, char* why) {
 // The scene's or the first mesh's name, unless it is one the library or an exporter puts
 // in for none.
 static void import_library_name(const aiScene* scene, ImportMesh* mesh) {
-  static const char* const none[] = {"", "defaultobject", "RootNode", "Scene", "root",
-                                     "<STL_BINARY>", "Model", "$$$___magic___$$$"};
+  static const char* const none[] = {"",     "defaultobject", "RootNode", "Scene",
+                                     "root", "<STL_BINARY>",  "Model",    "$$$___magic___$$$"};
   const aiString* names[2] = {&scene->mName, scene->mNumMeshes > 0 && scene->mMeshes[0]
-                                                  ? &scene->mMeshes[0]->mName
-                                                  : nullptr};
+                                                 ? &scene->mMeshes[0]->mName
+                                                 : nullptr};
   for (const aiString* name : names) {
     if (!name) continue;
     bool generic = false;
     for (const char* word : none)
       if (std::strcmp(name->C_Str(), word) == 0) generic = true;
+    if (std::strncmp(name->C_Str(), "meshes[", 7) == 0) generic = true;  // glTF's unnamed ones
+    if (std::strspn(name->C_Str(), "0123456789") == name->length) generic = true;  // 3DS's
     if (generic) continue;
     size_t n = 0;
     for (const char* c = name->C_Str(); *c && n < MODEL_NAME_SIZE; ++c)
@@ -276,15 +307,17 @@ static void import_library_name(const aiScene* scene, ImportMesh* mesh) {
 int import_library_read(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
                         const char* directory, const ImportOptions* options, ImportMesh* mesh,
                         char* why) {
-  Assimp::Importer importer;  // silent: no logger is ever created
+  if (import_library_guard(bytes, size, sniff, why) != 0) return -1;
+  Assimp::Importer importer;                             // silent: no logger is ever created
   importer.SetIOHandler(new ImportIOSystem(directory));  // the importer owns it
-  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-  importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
+  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                              aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   if (options->up != IMPORT_UP_FORMAT)
     importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, true);
+  // No search for degenerate faces here: the weld drops the triangles without an area,
+  // and the library's search costs more than the whole read of a big STL.
   const unsigned flags = aiProcess_Triangulate | aiProcess_SortByPType |
-                         aiProcess_ValidateDataStructure | aiProcess_FindInvalidData |
-                         aiProcess_FindDegenerates;
+                         aiProcess_ValidateDataStructure | aiProcess_FindInvalidData;
   const aiScene* scene = nullptr;
   try {
     scene = importer.ReadFileFromMemory(bytes, size, flags, sniff->ending);
@@ -301,9 +334,10 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
   }
   ImportReadState state = {scene, sniff, {}, {}, mesh};
   for (unsigned i = 0; i < scene->mNumMaterials; ++i)
-    state.materials.push_back(scene->mMaterials[i]
-                                  ? import_material(scene, scene->mMaterials[i], sniff, directory, &state.textures)
-                                  : ImportMaterial{0, {1, 1, 1}, -1, 0});
+    state.materials.push_back(
+        scene->mMaterials[i]
+            ? import_material(scene, scene->mMaterials[i], sniff, directory, &state.textures)
+            : ImportMaterial{0, {1, 1, 1}, -1, 0});
   if (import_walk(&state, why) != 0) return -1;
   import_library_name(scene, mesh);
   return 0;

@@ -27,7 +27,8 @@
 //   x up: (x, y, z) -> (y, x, z)      our choice: x up, z towards the camera, so right is -y
 // Each has determinant -1, so each triangle's corners are reversed to keep its front outward;
 // --mirror negates x once more and so leaves the winding as the source had it.
-static void import_orient(ImportMesh* mesh, const ImportSniff* sniff, const ImportOptions* options) {
+static void import_orient(ImportMesh* mesh, const ImportSniff* sniff,
+                          const ImportOptions* options) {
   int up = sniff->up;
   int turned = sniff->turned;
   if (options->up != IMPORT_UP_FORMAT) {
@@ -185,9 +186,9 @@ int import_read(const char* path, const ImportOptions* options, ImportMesh* mesh
   if (import_file_load(path, &bytes, why) != 0) return -1;
   // Files the model names (materials, buffers, textures) are found beside it.
   const char* slash = std::strrchr(path, '/');
-  const std::string directory = slash ? std::string(path, static_cast<size_t>(slash - path + 1)) : "./";
-  return import_read_bytes(bytes.data(), bytes.size(), path, directory.c_str(), options, mesh,
-                           why);
+  const std::string directory =
+      slash ? std::string(path, static_cast<size_t>(slash - path + 1)) : "./";
+  return import_read_bytes(bytes.data(), bytes.size(), path, directory.c_str(), options, mesh, why);
 }
 
 int import_read_memory(const unsigned char* bytes, size_t size, const char* hint,

@@ -42,12 +42,12 @@ enum ImportFormatId {
 
 // What the sniff found: the kind, the format and the ending to hand the library.
 struct ImportSniff {
-  int kind;          // ImportKind
-  int format;        // ImportFormatId
-  int up;            // ImportUp of the source as the library hands it (IMPORT_UP_Y or _Z)
-  int turned;        // 1: the library has turned the source's z-up into y-up
-  int linear;        // 1: the format's colour factors and vertex colours are linear light
-  char ending[16];   // the ending that makes the library pick its reader, no dot
+  int kind;         // ImportKind
+  int format;       // ImportFormatId
+  int up;           // ImportUp of the source as the library hands it (IMPORT_UP_Y or _Z)
+  int turned;       // 1: the library has turned the source's z-up into y-up
+  int linear;       // 1: the format's colour factors and vertex colours are linear light
+  char ending[16];  // the ending that makes the library pick its reader, no dot
 };
 
 // Classifies size bytes of a file's head (total: the whole file's size); name (may be null)
@@ -62,6 +62,12 @@ int import_sniff_bytes(const unsigned char* bytes, size_t size, size_t total, co
 int import_library_read(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
                         const char* directory, const ImportOptions* options, ImportMesh* mesh,
                         char* why);
+
+// Refuses the files the import library is known to hang on or to spend minutes and
+// gigabytes on: a PLY header without its end_header line, element counts beyond what the
+// file's size can hold. Returns 0 when the file may go to the library, or -1 with why.
+int import_library_guard(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
+                         char* why);
 
 // Reads a 3D Studio ASCII export of size bytes into mesh in its own frame (right-handed,
 // z up, front faces counter-clockwise). Returns 0 or -1 with why.

@@ -69,7 +69,9 @@ static const ImportForeign import_foreign[] = {
     {"PK\x03\x04", 4, "a ZIP archive: unpack it and name the model inside"},
     {"%PDF", 4, "a PDF document, not a model"},
     {"\x1F\x8B", 2, "a gzip-compressed file: unpack it first"},
-    {"\x7F" "ELF", 4, "a program, not a model"},
+    {"\x7F"
+     "ELF",
+     4, "a program, not a model"},
 };
 
 // ----------------------------------------------------------------------------------------
@@ -159,7 +161,8 @@ static int sniff_content(const unsigned char* bytes, size_t size, size_t total) 
   // it makes the text form.
   const bool solid = sniff_starts(bytes, size, "solid", 5);
   if (solid && sniff_contains(bytes, size, "facet")) return IMPORT_FORMAT_STL_ASCII;
-  if (total >= 84 && size >= 84 && (total - 84) % 50 == 0 && (total - 84) / 50 == sniff_u32(bytes + 80))
+  if (total >= 84 && size >= 84 && (total - 84) % 50 == 0 &&
+      (total - 84) / 50 == sniff_u32(bytes + 80))
     return IMPORT_FORMAT_STL_BINARY;
   // A 3DS file is one main chunk 0x4D4D whose length covers the file.
   if (size >= 6 && bytes[0] == 0x4D && bytes[1] == 0x4D && sniff_u32(bytes + 2) > 6 &&
@@ -172,7 +175,8 @@ static int sniff_content(const unsigned char* bytes, size_t size, size_t total) 
     start++;
   const unsigned char* text = bytes + start;
   const size_t length = size - start;
-  if (length > 0 && text[0] == '<' && sniff_contains(text, length, "<COLLADA")) return IMPORT_FORMAT_COLLADA;
+  if (length > 0 && text[0] == '<' && sniff_contains(text, length, "<COLLADA"))
+    return IMPORT_FORMAT_COLLADA;
   if (length > 0 && text[0] == '{' && sniff_contains(text, length, "\"asset\""))
     return sniff_contains(text, length, "\"2.") ? IMPORT_FORMAT_GLTF : IMPORT_FORMAT_GLTF1;
   if (sniff_starts(text, length, "OFF", 3) || sniff_starts(text, length, "COFF", 4) ||
@@ -271,9 +275,10 @@ int import_sniff(const char* path, char* format, char* why) {
   }
   close(fd);
   ImportSniff sniff;
-  const int kind = import_sniff_bytes(head, size, static_cast<size_t>(status.st_size), path,
-                                      &sniff, format, why);
-  if (kind != IMPORT_KIND_NONE && static_cast<unsigned long long>(status.st_size) > IMPORT_FILE_LIMIT) {
+  const int kind = import_sniff_bytes(head, size, static_cast<size_t>(status.st_size), path, &sniff,
+                                      format, why);
+  if (kind != IMPORT_KIND_NONE &&
+      static_cast<unsigned long long>(status.st_size) > IMPORT_FILE_LIMIT) {
     std::snprintf(why, IMPORT_WHY_SIZE, "larger than %zu MiB", IMPORT_FILE_LIMIT >> 20);
     return IMPORT_KIND_NONE;
   }

@@ -1,11 +1,11 @@
 // Textures of imported models: decoded by the image library, and averaged over a face so
 // that the face can take one flat colour.
 
+#include <stb_image.h>  // Required for: stbi_load_from_memory, stbi_info_from_memory
+
 #include <climits>  // Required for: INT_MAX
 #include <cmath>    // Required for: std::floor, std::isfinite
 #include <cstring>  // Required for: memcpy
-
-#include <stb_image.h>  // Required for: stbi_load_from_memory, stbi_info_from_memory
 
 #include "import_read_local.h"
 
@@ -52,7 +52,8 @@ static const unsigned char* texture_at(const ImportTexture* texture, double u, d
   if (y < 0) y = 0;
   if (y >= texture->height) y = texture->height - 1;
   return &texture->texels[(static_cast<size_t>(y) * static_cast<size_t>(texture->width) +
-                           static_cast<size_t>(x)) * 4];
+                           static_cast<size_t>(x)) *
+                          4];
 }
 
 ImportColour import_texture_mean(const ImportTexture* texture, const double* uv) {

@@ -1,158 +1,22 @@
-// The import's reading side: what the sniff calls a file and why it refuses one, the formats
-// of the import library with their colours and textures, the forgiving 3D Studio ASCII
-// reader, the turn into the viewer's frame, and files that are meant to hurt.
-
-#include <sys/stat.h>  // Required for: mkfifo
-#include <unistd.h>    // Required for: unlink
+// The import's reading side: the turn into the viewer's frame, colours from materials and
+// textures, the forgiving 3D Studio ASCII reader and concave faces.
 
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>  // Required for: the PNG of the textured fixture
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "headless.h"
 #include "import.h"
+#include "import_test_support.h"
 #include "palette_design.h"
 
 namespace {
 
 const ImportOptions kDefault = {IMPORT_UP_FORMAT, 0, 0};
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string fixture(const char* name) { return fixture_path((std::string("import/") + name).c_str()); }
-
-// ----------------------------------------------------------------------------------------
-// Geometry helpers
-// ----------------------------------------------------------------------------------------
-Vector3 sub(Vector3 a, Vector3 b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 cross(Vector3 a, Vector3 b) {
-  return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-// Six times the signed volume the triangles enclose: positive when their fronts face out.
-double signed_volume(const ImportMesh& mesh) {
-  double volume = 0;
-  for (const ImportTriangle& t : mesh.triangles) {
-    const Vector3 a = mesh.points[t.corner[0]], b = mesh.points[t.corner[1]],
-                  c = mesh.points[t.corner[2]];
-    const Vector3 n = cross(b, c);
-    volume += a.x * n.x + a.y * n.y + a.z * n.z;
-  }
-  return volume;
-}
-
-struct Box {
-  Vector3 low, high;
-};
-
-Box bounds(const ImportMesh& mesh) {
-  Box box = {mesh.points[0], mesh.points[0]};
-  for (const Vector3& p : mesh.points) {
-    box.low = Vector3{std::fmin(box.low.x, p.x), std::fmin(box.low.y, p.y), std::fmin(box.low.z, p.z)};
-    box.high = Vector3{std::fmax(box.high.x, p.x), std::fmax(box.high.y, p.y), std::fmax(box.high.z, p.z)};
-  }
-  return box;
-}
-
-// ----------------------------------------------------------------------------------------
-// An L-shaped prism: long arm along +x (0 to 4), short arm up (0 to 3), from the back
-// (toward 0) to the front (toward 1), triangles counter-clockwise seen from outside, in the
-// right-handed frame (x right, up, toward the front camera).
-// ----------------------------------------------------------------------------------------
-struct Triangle3 {
-  Vector3 corner[3];
-};
-
-std::vector<Triangle3> l_prism() {
-  const double profile[6][2] = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
-  std::vector<Triangle3> out;
-  for (int i = 0; i < 6; ++i) {  // the walls, one quad an edge
-    const double* p = profile[i];
-    const double* q = profile[(i + 1) % 6];
-    const Vector3 pf{p[0], p[1], 1}, pb{p[0], p[1], 0}, qf{q[0], q[1], 1}, qb{q[0], q[1], 0};
-    out.push_back({{pf, pb, qb}});
-    out.push_back({{pf, qb, qf}});
-  }
-  const double rects[2][4] = {{0, 0, 4, 1}, {0, 1, 1, 3}};  // the caps as two rectangles
-  for (const double* r : rects) {
-    const Vector3 a{r[0], r[1], 1}, b{r[2], r[1], 1}, c{r[2], r[3], 1}, d{r[0], r[3], 1};
-    out.push_back({{a, b, c}});
-    out.push_back({{a, c, d}});
-    const Vector3 a0{r[0], r[1], 0}, b0{r[2], r[1], 0}, c0{r[2], r[3], 0}, d0{r[0], r[3], 0};
-    out.push_back({{a0, c0, b0}});
-    out.push_back({{a0, d0, c0}});
-  }
-  return out;
-}
-
-// (x, up, toward) as a z-up file has it: y runs away from the front camera.
-Vector3 z_up(Vector3 p) { return Vector3{p.x, -p.z, p.y}; }
-
-std::string obj_of(const std::vector<Triangle3>& triangles) {
-  std::string text;
-  for (const Triangle3& t : triangles)
-    for (const Vector3& p : t.corner)
-      text += "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
-  for (size_t i = 0; i < triangles.size(); ++i)
-    text += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
-            std::to_string(3 * i + 3) + "\n";
-  return text;
-}
-
-std::string stl_binary_of(const std::vector<Triangle3>& triangles, Vector3 (*turn)(Vector3)) {
-  std::string bytes(80, ' ');
-  bytes.replace(0, 5, "solid");  // the trap: a binary header that begins like the text form
-  const uint32_t count = static_cast<uint32_t>(triangles.size());
-  bytes.append(reinterpret_cast<const char*>(&count), 4);
-  for (const Triangle3& t : triangles) {
-    float record[12] = {0, 0, 0};
-    for (int k = 0; k < 3; ++k) {
-      const Vector3 p = turn(t.corner[k]);
-      record[3 + 3 * k] = static_cast<float>(p.x);
-      record[4 + 3 * k] = static_cast<float>(p.y);
-      record[5 + 3 * k] = static_cast<float>(p.z);
-    }
-    bytes.append(reinterpret_cast<const char*>(record), sizeof record);
-    bytes.append(2, '\0');
-  }
-  return bytes;
-}
-
-std::string collada_z_up_of(const std::vector<Triangle3>& triangles) {
-  std::string floats, indices;
-  for (size_t i = 0; i < triangles.size(); ++i)
-    for (int k = 0; k < 3; ++k) {
-      const Vector3 p = z_up(triangles[i].corner[k]);
-      floats += std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + " ";
-      indices += std::to_string(3 * i + k) + " ";
-    }
-  const std::string n = std::to_string(triangles.size() * 3);
-  return "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
-         "version=\"1.4.1\"><asset><up_axis>Z_UP</up_axis></asset><library_geometries>"
-         "<geometry id=\"g\"><mesh><source id=\"p\"><float_array id=\"pa\" count=\"" +
-         std::to_string(triangles.size() * 9) + "\">" + floats +
-         "</float_array><technique_common><accessor source=\"#pa\" count=\"" + n +
-         "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
-         "<param name=\"Z\" type=\"float\"/></accessor></technique_common></source>"
-         "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
-         "<triangles count=\"" + std::to_string(triangles.size()) +
-         "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>" + indices +
-         "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
-         "<visual_scene id=\"s\"><node id=\"n\"><instance_geometry url=\"#g\"/></node>"
-         "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/>"
-         "</scene></COLLADA>\n";
-}
-
-Vector3 same(Vector3 p) { return p; }
 
 struct TurnCase {
   const char* label;
@@ -193,11 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, ImportTurn,
     ::testing::Values(
         TurnCase{"ObjYUp", "l.obj", obj_of(kL), kDefault, -4},
+        TurnCase{"ObjToldXUp", "l.obj", obj_of(kL, x_up), {IMPORT_UP_X, 0, 0}, -4},
         TurnCase{"ObjMirrored", "l.obj", obj_of(kL), {IMPORT_UP_FORMAT, 1, 0}, 4},
         TurnCase{"StlZUp", "l.stl", stl_binary_of(kL, z_up), kDefault, -4},
         TurnCase{"StlToldYUp", "l.stl", stl_binary_of(kL, same), {IMPORT_UP_Y, 0, 0}, -4},
         TurnCase{"ColladaZUp", "l.dae", collada_z_up_of(kL), kDefault, -4},
-        TurnCase{"ColladaToldZUp", "l.dae", collada_z_up_of(kL), {IMPORT_UP_Z, 0, 0}, -4}),
+        TurnCase{"ColladaToldZUp", "l.dae", collada_z_up_of(kL), {IMPORT_UP_Z, 0, 0}, -4},
+        TurnCase{"GltfMirroringNode", "l.gltf", gltf_mirrored_of(kL), kDefault, 4}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.label); });
 
 // ----------------------------------------------------------------------------------------
@@ -209,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ImportColours, ObjMaterialsLandOnTheirTriangles) {
   ImportMesh mesh;
   char why[IMPORT_WHY_SIZE];
-  ASSERT_EQ(import_read(fixture("colours.obj").c_str(), &kDefault, &mesh, why), 0) << why;
+  ASSERT_EQ(import_read(import_fixture("colours.obj").c_str(), &kDefault, &mesh, why), 0) << why;
   EXPECT_STREQ(mesh.format, "Wavefront OBJ");
   EXPECT_EQ(mesh.coloured, 1);
   ASSERT_EQ(mesh.triangles.size(), 3u);
@@ -230,17 +96,41 @@ TEST(ImportColours, ObjMaterialsLandOnTheirTriangles) {
   EXPECT_EQ(red, 2);
   EXPECT_EQ(blue, 1);
 
-  std::ifstream in(fixture("colours.obj"), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_bytes(import_fixture("colours.obj"));
   ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                               "colours.obj", &kDefault, &mesh, why), 0) << why;
+                               "colours.obj", &kDefault, &mesh, why),
+            0)
+      << why;
   EXPECT_EQ(mesh.coloured, 1);
   ASSERT_EQ(mesh.triangles.size(), 3u);
   RGB palette[256];
   palette_design(palette);
   EXPECT_GT(mesh.triangles[0].colour.b, 2 * mesh.triangles[0].colour.r);  // "Blue"
-  EXPECT_DOUBLE_EQ(mesh.triangles[1].colour.r, palette[49].r / 63.0);    // "Red" is RED
+  EXPECT_DOUBLE_EQ(mesh.triangles[1].colour.r, palette[49].r / 63.0);     // "Red" is RED
   EXPECT_DOUBLE_EQ(mesh.triangles[1].colour.g, palette[49].g / 63.0);
+}
+
+// Files that state no colour stay white and uncoloured, whatever stand-in material the
+// library makes for them (a grey for OBJ and COLLADA, a dark grey for 3DS, a nameless white
+// for PLY).
+TEST(ImportColours, FilesWithoutColourStayWhite) {
+  const std::vector<Triangle3> l = l_prism();
+  const std::string cases[][2] = {{obj_of(l), "a.obj"},
+                                  {collada_z_up_of(l), "a.dae"},
+                                  {three_ds(), "a.3ds"},
+                                  {ply_of(l), "a.ply"},
+                                  {"OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "a.off"}};
+  for (const auto& c : cases) {
+    ImportMesh mesh;
+    char why[IMPORT_WHY_SIZE];
+    ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(c[0].data()), c[0].size(),
+                                 c[1].c_str(), &kDefault, &mesh, why),
+              0)
+        << c[1] << ": " << why;
+    EXPECT_EQ(mesh.coloured, 0) << c[1];
+    for (const ImportTriangle& t : mesh.triangles)
+      EXPECT_TRUE(t.colour.r == 1 && t.colour.g == 1 && t.colour.b == 1) << c[1];
+  }
 }
 
 // A binary STL has no colour and no name: white, the file's base name, every corner its own
@@ -263,59 +153,6 @@ TEST(ImportColours, BinaryStlIsWhiteAndNamedAfterItsFile) {
   }
 }
 
-std::string base64(const std::string& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-    out += digits[(n >> 18) & 63];
-    out += digits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return out;
-}
-
-void png_append(void* context, void* data, int size) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
-
-// A unit quad textured upright with an 8 x 8 image of four quadrants: red top left, green
-// top right, blue bottom left, white bottom right; the base colour factor halves green.
-std::string textured_gltf() {
-  unsigned char image[8 * 8 * 3];
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      unsigned char* p = image + (y * 8 + x) * 3;
-      const bool right = x >= 4, bottom = y >= 4;
-      p[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
-      p[1] = (!bottom && right) || (bottom && right) ? 255 : 0;
-      p[2] = bottom ? 255 : 0;
-    }
-  std::string png;
-  stbi_write_png_to_func(png_append, &png, 8, 8, 3, image, 8 * 3);
-  // Positions (0,0,0) (1,0,0) (1,1,0) (0,1,0); texture v runs down the image in glTF.
-  const float positions[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
-  const float uvs[8] = {0, 1, 1, 1, 1, 0, 0, 0};
-  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-  std::string buffer(reinterpret_cast<const char*>(positions), sizeof positions);
-  buffer.append(reinterpret_cast<const char*>(uvs), sizeof uvs);
-  buffer.append(reinterpret_cast<const char*>(indices), sizeof indices);
-  return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
-"meshes":[{"name":"Tile","primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],
-"materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0},"baseColorFactor":[1,0.5,1,1]}}],
-"textures":[{"source":0}],
-"images":[{"uri":"data:image/png;base64,)" + base64(png) + R"("}],
-"buffers":[{"byteLength":92,"uri":"data:application/octet-stream;base64,)" + base64(buffer) + R"("}],
-"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":32},
-{"buffer":0,"byteOffset":80,"byteLength":12}],
-"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
-{"bufferView":1,"componentType":5126,"count":4,"type":"VEC2"},
-{"bufferView":2,"componentType":5123,"count":6,"type":"SCALAR"}]})";
-}
-
 double linear(double encoded) {
   return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
 }
@@ -328,7 +165,9 @@ TEST(ImportColours, GltfTextureMeanOverEachFace) {
   ImportMesh mesh;
   char why[IMPORT_WHY_SIZE];
   ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(gltf.data()), gltf.size(),
-                               "tile.gltf", &kDefault, &mesh, why), 0) << why;
+                               "tile.gltf", &kDefault, &mesh, why),
+            0)
+      << why;
   EXPECT_STREQ(mesh.format, "glTF 2.0");
   EXPECT_STREQ(mesh.name, "Tile");
   EXPECT_EQ(mesh.coloured, 1);
@@ -354,7 +193,8 @@ TEST(ImportColours, GltfTextureMeanOverEachFace) {
 TEST(ImportAsc, TwoObjectsWithLightCameraAndPageBreak) {
   ImportMesh mesh;
   char why[IMPORT_WHY_SIZE];
-  ASSERT_EQ(import_read(fixture("two_objects.asc").c_str(), &kDefault, &mesh, why), 0) << why;
+  ASSERT_EQ(import_read(import_fixture("two_objects.asc").c_str(), &kDefault, &mesh, why), 0)
+      << why;
   EXPECT_STREQ(mesh.format, "3D Studio ASCII export");
   EXPECT_STREQ(mesh.name, "two_objects");
   EXPECT_EQ(mesh.source_points, 7);
@@ -374,7 +214,7 @@ TEST(ImportAsc, TwoObjectsWithLightCameraAndPageBreak) {
   EXPECT_DOUBLE_EQ(mesh.triangles[0].colour.r, 205 / 255.0);
   EXPECT_DOUBLE_EQ(mesh.triangles[0].colour.b, 205 / 255.0);
   EXPECT_DOUBLE_EQ(mesh.triangles[1].colour.g, 1.0);  // no material line: white
-  EXPECT_LT(mesh.triangles[2].colour.r, 0.8);        // GRAYCEMENT: a grey
+  EXPECT_LT(mesh.triangles[2].colour.r, 0.8);         // GRAYCEMENT: a grey
   EXPECT_NEAR(mesh.triangles[2].colour.r, mesh.triangles[2].colour.b, 0.1);
   EXPECT_DOUBLE_EQ(mesh.triangles[3].colour.g, 1.0);
   // The base's square, seen from above in the file, faces up (+y) in the viewer's frame.
@@ -403,7 +243,9 @@ TEST_P(ImportAscMaterial, NameGivesItsColour) {
   ImportMesh mesh;
   char why[IMPORT_WHY_SIZE];
   ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                               "one.asc", &kDefault, &mesh, why), 0) << why;
+                               "one.asc", &kDefault, &mesh, why),
+            0)
+      << why;
   ASSERT_EQ(mesh.triangles.size(), 1u);
   EXPECT_EQ(mesh.coloured, c.coloured);
   const ImportColour got = mesh.triangles[0].colour;
@@ -426,8 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaterialCase{"R10G200B30A0", 1, 10 / 255.0, 200 / 255.0, 30 / 255.0, -1},
                       MaterialCase{"Material49", 1, 0, 0, 0, 49},
                       MaterialCase{"Material201", 1, 0, 0, 0, 201},
-                      MaterialCase{"GOLD", 1, 0, 0, 0, 39},
-                      MaterialCase{"red", 1, 0, 0, 0, 49},
+                      MaterialCase{"GOLD", 1, 0, 0, 0, 39}, MaterialCase{"red", 1, 0, 0, 0, 49},
                       MaterialCase{"GRAYCEMENT", 1, 0.55, 0.55, 0.55, -1},
                       MaterialCase{"DarkWoodFloor", 1, 0.6, 0.42, 0.22, -1},
                       MaterialCase{"BLUE PLASTIC", 1, 0.15, 0.25, 0.8, -1},
@@ -462,7 +303,9 @@ TEST(ImportConcave, StarFaceTriangulatedInsideItsOutline) {
   ImportMesh mesh;
   char why[IMPORT_WHY_SIZE];
   ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                               "star.obj", &kDefault, &mesh, why), 0) << why;
+                               "star.obj", &kDefault, &mesh, why),
+            0)
+      << why;
   ASSERT_EQ(mesh.triangles.size(), 62u);
   double covered = 0;
   for (const ImportTriangle& t : mesh.triangles) {
@@ -481,156 +324,6 @@ TEST(ImportConcave, StarFaceTriangulatedInsideItsOutline) {
     EXPECT_TRUE(inside) << "centroid " << px << "," << py;
   }
   EXPECT_NEAR(covered, area, 1e-6);
-}
-
-// ----------------------------------------------------------------------------------------
-// The sniff
-// ----------------------------------------------------------------------------------------
-std::string three_ds() {  // the main chunk, an editor chunk, an object with one triangle
-  auto chunk = [](uint16_t id, const std::string& body) {
-    const uint32_t length = static_cast<uint32_t>(6 + body.size());
-    std::string out(reinterpret_cast<const char*>(&id), 2);
-    out.append(reinterpret_cast<const char*>(&length), 4);
-    return out + body;
-  };
-  const uint16_t count = 3, faces[5] = {1, 0, 1, 2, 0};
-  const float points[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const std::string vertices = std::string(reinterpret_cast<const char*>(&count), 2) +
-                               std::string(reinterpret_cast<const char*>(points), sizeof points);
-  const std::string mesh = chunk(0x4110, vertices) +
-                           chunk(0x4120, std::string(reinterpret_cast<const char*>(faces), sizeof faces));
-  return chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("tri", 4) + chunk(0x4100, mesh))));
-}
-
-struct SniffCase {
-  const char* file;
-  std::string bytes;
-  int kind;
-  const char* text;  // the format in words, or the reason for IMPORT_KIND_NONE
-};
-
-std::ostream& operator<<(std::ostream& os, const SniffCase& c) { return os << c.file; }
-
-class ImportSniffTable : public ::testing::TestWithParam<SniffCase> {};
-
-// By content first: most files here carry an ending that says something else.
-TEST_P(ImportSniffTable, NamesTheFormatOrSaysWhyNot) {
-  const SniffCase& c = GetParam();
-  const std::string dir = scratch_directory("import_sniff");
-  const std::string path = dir + "/" + c.file;
-  write_bytes(path, c.bytes);
-  char format[IMPORT_FORMAT_SIZE], why[IMPORT_WHY_SIZE];
-  const int kind = import_sniff(path.c_str(), format, why);
-  EXPECT_EQ(kind, c.kind);
-  EXPECT_STREQ(kind == IMPORT_KIND_NONE ? why : format, c.text);
-}
-
-const std::string kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, ImportSniffTable,
-    ::testing::Values(
-        SniffCase{"own.obj", "// a comment\nName: cube\npoint 1:1,2,3\n", IMPORT_KIND_OWN, "the viewer's own syntax"},
-        SniffCase{"export.txt", "Ambient light color: Red=0.3\n\nNamed object: \"Box\"\n", IMPORT_KIND_ASC,
-                  "3D Studio ASCII export"},
-        SniffCase{"mesh.txt", "# exported\n" + kTriangleObj, IMPORT_KIND_LIBRARY, "Wavefront OBJ"},
-        SniffCase{"part.dat", stl_binary_of(kL, same), IMPORT_KIND_LIBRARY, "STL binary"},
-        SniffCase{"part.txt", "solid part\n facet normal 0 0 1\n", IMPORT_KIND_LIBRARY, "STL ASCII"},
-        SniffCase{"scene.bin", std::string("glTF\x02\0\0\0\x14\0\0\0", 12), IMPORT_KIND_LIBRARY, "glTF 2.0 binary"},
-        SniffCase{"scene.json", " {\"asset\": {\"version\": \"2.0\"}}", IMPORT_KIND_LIBRARY, "glTF 2.0"},
-        SniffCase{"scan.txt", "ply\nformat ascii 1.0\n", IMPORT_KIND_LIBRARY, "Stanford PLY"},
-        SniffCase{"shape.txt", "OFF\n3 1 0\n", IMPORT_KIND_LIBRARY, "OFF"},
-        SniffCase{"box.dat", three_ds(), IMPORT_KIND_LIBRARY, "3D Studio"},
-        SniffCase{"box.xml", "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\">", IMPORT_KIND_LIBRARY, "COLLADA"},
-        SniffCase{"box.txt", "*3DSMAX_ASCIIEXPORT\t200\n", IMPORT_KIND_LIBRARY, "ASE"},
-        SniffCase{"ship.bin", std::string("IDP2\x08\0\0\0", 8), IMPORT_KIND_LIBRARY, "MD2"},
-        SniffCase{"ball.nff", "sphere 0 0 0 1\n", IMPORT_KIND_LIBRARY, "nff (by the name's ending)"},
-        SniffCase{"empty.obj", "", IMPORT_KIND_NONE, "an empty file"},
-        SniffCase{"photo.obj", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", IMPORT_KIND_NONE, "a PNG image, not a model"},
-        SniffCase{"photo.stl", "\xFF\xD8\xFF\xE0\0\x10JFIF", IMPORT_KIND_NONE, "a JPEG image, not a model"},
-        SniffCase{"models.obj", std::string("PK\x03\x04\x14\0\0\0", 8), IMPORT_KIND_NONE,
-                  "a ZIP archive: unpack it and name the model inside"},
-        SniffCase{"manual.obj", "%PDF-1.4\n", IMPORT_KIND_NONE, "a PDF document, not a model"},
-        SniffCase{"noise.obj", std::string("\x01\x02\x03\0\xfe\xfd\x10\x11", 8), IMPORT_KIND_NONE,
-                  "binary data of no known model format"},
-        SniffCase{"notes.obj", "Shopping list:\neggs\nmilk\n", IMPORT_KIND_NONE, "text of no known model syntax"},
-        SniffCase{"page.obj", "<html><body>not here</body></html>\n", IMPORT_KIND_NONE,
-                  "XML of no known model format"}),
-    [](const ::testing::TestParamInfo<SniffCase>& info) {
-      std::string name = info.param.file;
-      for (char& c : name)
-        if (c == '.') c = '_';
-      return name;
-    });
-
-// Files that are no regular file, or none at all, are refused in one line and at once: the
-// FIFO has no writer, so any read of it would wait for ever.
-TEST(ImportGuard, NoRegularFileIsRefusedWithoutWaiting) {
-  const std::string dir = scratch_directory("import_guard");
-  const std::string fifo = dir + "/pipe.obj";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  struct Case {
-    std::string path;
-    const char* why;
-  } cases[] = {{fifo, "not a regular file"},
-               {dir, "not a regular file"},
-               {dir + "/missing.obj", "cannot be opened: No such file or directory"}};
-  for (const Case& c : cases) {
-    char format[IMPORT_FORMAT_SIZE], why[IMPORT_WHY_SIZE];
-    EXPECT_EQ(import_sniff(c.path.c_str(), format, why), IMPORT_KIND_NONE) << c.path;
-    EXPECT_STREQ(why, c.why);
-    ImportMesh mesh;
-    EXPECT_EQ(import_read(c.path.c_str(), &kDefault, &mesh, why), -1) << c.path;
-    EXPECT_STREQ(why, c.why);
-  }
-  // A model that names the FIFO as its material library still reads, without the library.
-  write_bytes(dir + "/lure.obj", "mtllib pipe.obj\nusemtl Red\n" + kTriangleObj);
-  ImportMesh mesh;
-  char why[IMPORT_WHY_SIZE];
-  ASSERT_EQ(import_read((dir + "/lure.obj").c_str(), &kDefault, &mesh, why), 0) << why;
-  EXPECT_EQ(mesh.triangles.size(), 1u);
-  unlink(fifo.c_str());
-}
-
-// ----------------------------------------------------------------------------------------
-// Hostile bytes
-// ----------------------------------------------------------------------------------------
-// Every cut of each fixture, and the same bytes with a wrong hint, read to a status: under
-// the sanitisers a fault shows here. A reason is one line.
-TEST(ImportHostile, CutFilesGiveAStatus) {
-  const std::string sources[][2] = {{textured_gltf(), "a.gltf"},
-                                    {stl_binary_of(kL, z_up), "a.stl"},
-                                    {collada_z_up_of(kL), "a.dae"},
-                                    {three_ds(), "a.3ds"},
-                                    {obj_of(kL), "a.obj"}};
-  std::ifstream in(fixture("two_objects.asc"), std::ios::binary);
-  const std::string asc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ImportMesh mesh;
-  char why[IMPORT_WHY_SIZE];
-  int read = 0;
-  auto attempt = [&](const std::string& bytes, size_t size, const char* hint) {
-    const int status = import_read_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                          size, hint, &kDefault, &mesh, why);
-    ASSERT_TRUE(status == 0 || status == -1);
-    if (status == 0) {
-      read++;
-      ASSERT_FALSE(mesh.triangles.empty());
-    } else {
-      ASSERT_NE(why[0], '\0') << hint << " cut at " << size;
-      ASSERT_EQ(std::strchr(why, '\n'), nullptr) << why;
-    }
-  };
-  for (const auto& source : sources) {
-    const std::string& bytes = source[0];
-    const size_t step = bytes.size() / 97 + 1;
-    for (size_t size = 0; size <= bytes.size(); size += step) {
-      attempt(bytes, size, source[1].c_str());
-      attempt(bytes, size, "a.ply");
-    }
-    attempt(bytes, bytes.size(), source[1].c_str());
-  }
-  for (size_t size = 0; size <= asc.size(); size += 7) attempt(asc, size, "a.asc");
-  EXPECT_GT(read, 20);  // the whole files read, and many cuts of the line-based ones
 }
 
 }  // namespace
