@@ -162,7 +162,7 @@ static int import_read_bytes(const unsigned char* bytes, size_t size, const char
   if (kind == IMPORT_KIND_ASC) {
     status = import_asc_read(reinterpret_cast<const char*>(bytes), size, mesh, why);
   } else {
-    status = import_library_read(bytes, size, &sniff, directory, options, mesh, why);
+    status = import_library_read_apart(bytes, size, &sniff, directory, options, mesh, why);
   }
   if (status != 0) return -1;
   mesh->source_points = static_cast<int>(mesh->points.size());

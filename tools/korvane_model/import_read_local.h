@@ -63,6 +63,12 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
                         const char* directory, const ImportOptions* options, ImportMesh* mesh,
                         char* why);
 
+// import_library_read in a forked child (import_apart.cpp), so that the library's crash or
+// endless read on a damaged file fails this read only, with the reason in why.
+int import_library_read_apart(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
+                              const char* directory, const ImportOptions* options,
+                              ImportMesh* mesh, char* why);
+
 // Refuses the files the import library is known to hang on or to spend minutes and
 // gigabytes on: a PLY header without its end_header line, element counts beyond what the
 // file's size can hold. Returns 0 when the file may go to the library, or -1 with why.
