@@ -77,6 +77,10 @@ int import_sniff(const char* path, char* format, char* why);
 // with the reason in why (IMPORT_WHY_SIZE bytes) when the file gives no triangle.
 int import_read(const char* path, const ImportOptions* options, ImportMesh* mesh, char* why);
 
+// CPU seconds the import library may spend on one file, in the process of its own it reads
+// in (30; the whole read may take twice that before the process is ended).
+extern int import_library_seconds;
+
 // The same for size bytes in memory; hint is the file name whose ending helps tell the format.
 // The entry point for a fuzzer: any bytes give a status, never a fault.
 int import_read_memory(const unsigned char* bytes, size_t size, const char* hint,
