@@ -80,6 +80,17 @@ std::string bumpy_grid() {
   return text;
 }
 
+// A COLLADA scene whose nodes nest 100,000 deep.
+std::string deep_collada() {
+  std::string text =
+      "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+      "version=\"1.4.1\"><library_visual_scenes><visual_scene id=\"s\">";
+  for (int i = 0; i < 100000; i++) text += "<node>";
+  for (int i = 0; i < 100000; i++) text += "</node>";
+  return text + "</visual_scene></library_visual_scenes><scene><instance_visual_scene "
+                "url=\"#s\"/></scene></COLLADA>\n";
+}
+
 const PlaceCase kPlaceCases[] = {
     // Scaling happens on the exact coordinates, before they are cut to whole numbers; a y-up
     // file's x is turned to the model's left.
@@ -124,6 +135,10 @@ const PlaceCase kPlaceCases[] = {
      "t.obj: Wavefront OBJ: "},
     {"NotAModel", "t.obj", "%PDF-1.4 and so on\n", "", 1, "<no model>",
      "t.obj: a PDF document, not a model"},
+    // The import library overruns its stack on this file; it reads in a process of its own,
+    // so convert says why and ends as it should.
+    {"LibraryCrashIsAReason", "deep.dae", deep_collada(), "", 1, "<no model>",
+     "deep.dae: the import library failed on this file"},
 };
 
 class ConvertPlacing : public Convert, public ::testing::WithParamInterface<PlaceCase> {};
