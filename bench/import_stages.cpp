@@ -2,7 +2,8 @@
 // stage and the peak memory of the process after it. One size per run, so that the peak of a
 // big mesh does not hide that of a small one:
 //   import_stages TRIANGLES SCRATCH_DIR     e.g. import_stages 200000 /tmp
-// Prints one line a stage: "stage ms peak_MiB", then the whole of convert's fitting.
+// Prints one line a stage: "stage ms peak_MiB child_MiB" (the peaks so far of this process
+// and of the import library's own), then the whole of convert's fitting.
 
 #include <sys/resource.h>  // Required for: getrusage, the peak resident memory
 
@@ -16,9 +17,11 @@
 
 #include "import.h"
 
-static double stages_peak_mib() {
+// The peak resident memory of this process, or of the largest child it waited for: the import
+// library reads in a child process of its own.
+static double stages_peak_mib(int who) {
   rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
@@ -106,7 +109,8 @@ using stages_clock = std::chrono::steady_clock;
 static double stages_report(const char* stage, stages_clock::time_point start) {
   const double ms =
       std::chrono::duration<double, std::milli>(stages_clock::now() - start).count();
-  std::printf("%-10s %9.1f %8.1f\n", stage, ms, stages_peak_mib());
+  std::printf("%-10s %9.1f %8.1f %9.1f\n", stage, ms, stages_peak_mib(RUSAGE_SELF),
+              stages_peak_mib(RUSAGE_CHILDREN));
   return ms;
 }
 
@@ -126,7 +130,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("# %s\n%-10s %9s %8s\n", path.c_str(), "stage", "ms", "peak_MiB");
+  std::printf("# %s\n%-10s %9s %8s %9s\n", path.c_str(), "stage", "ms", "peak_MiB", "child_MiB");
   const ImportOptions options = {};
   char why[IMPORT_WHY_SIZE];
   ImportMesh mesh;
