@@ -27,7 +27,7 @@ void fuzz_fail(const char* who, const char* what) {
 
 // The scratch directory holds only files of the names the targets use.
 static void remove_scratch() {
-  static const char* const names[] = {"in", "out", "out.tmp"};
+  static const char* const names[] = {"in", "out"};
   char path[96];
   for (const char* name : names) {
     std::snprintf(path, sizeof path, "%s/%s", input_directory, name);

@@ -25,7 +25,7 @@ void fuzz_check_model(const Model* model, int capacity, const char* who);
 const char* fuzz_write_input(const uint8_t* data, size_t size);
 
 // A path in the process's scratch directory (/tmp/kf<pid>, removed at exit); the names used
-// are "in", "out" and "out.tmp". The buffer is reused by the next call.
+// are "in" and "out". The buffer is reused by the next call.
 const char* fuzz_scratch_path(const char* name);
 
 // Aborts with a message: the fuzzer keeps the input that led here.
