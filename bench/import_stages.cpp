@@ -64,24 +64,23 @@ static int stages_write_glb(const char* path, const std::vector<float>& points,
   const size_t point_bytes = points.size() * 4, red_bytes = red.size() * 4;
   const size_t blue_bytes = blue.size() * 4;
   char json[2048];
-  std::snprintf(
-      json, sizeof json,
-      "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
-      "\"nodes\":[{\"mesh\":0,\"name\":\"Bumpy sphere\"}],\"meshes\":[{\"primitives\":["
-      "{\"attributes\":{\"POSITION\":0},\"indices\":1,\"material\":0},"
-      "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":1}]}],"
-      "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0,0,1]}},"
-      "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0,0,1,1]}}],"
-      "\"buffers\":[{\"byteLength\":%zu}],\"bufferViews\":["
-      "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%zu},"
-      "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu},"
-      "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu}],\"accessors\":["
-      "{\"bufferView\":0,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC3\","
-      "\"min\":[-110,-110,-110],\"max\":[110,110,110]},"
-      "{\"bufferView\":1,\"componentType\":5125,\"count\":%zu,\"type\":\"SCALAR\"},"
-      "{\"bufferView\":2,\"componentType\":5125,\"count\":%zu,\"type\":\"SCALAR\"}]}",
-      point_bytes + red_bytes + blue_bytes, point_bytes, point_bytes, red_bytes,
-      point_bytes + red_bytes, blue_bytes, points.size() / 3, red.size(), blue.size());
+  std::snprintf(json, sizeof json,
+                "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+                "\"nodes\":[{\"mesh\":0,\"name\":\"Bumpy sphere\"}],\"meshes\":[{\"primitives\":["
+                "{\"attributes\":{\"POSITION\":0},\"indices\":1,\"material\":0},"
+                "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":1}]}],"
+                "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0,0,1]}},"
+                "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0,0,1,1]}}],"
+                "\"buffers\":[{\"byteLength\":%zu}],\"bufferViews\":["
+                "{\"buffer\":0,\"byteOffset\":0,\"byteLength\":%zu},"
+                "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu},"
+                "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu}],\"accessors\":["
+                "{\"bufferView\":0,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC3\","
+                "\"min\":[-110,-110,-110],\"max\":[110,110,110]},"
+                "{\"bufferView\":1,\"componentType\":5125,\"count\":%zu,\"type\":\"SCALAR\"},"
+                "{\"bufferView\":2,\"componentType\":5125,\"count\":%zu,\"type\":\"SCALAR\"}]}",
+                point_bytes + red_bytes + blue_bytes, point_bytes, point_bytes, red_bytes,
+                point_bytes + red_bytes, blue_bytes, points.size() / 3, red.size(), blue.size());
   std::string json_chunk = json;
   while (json_chunk.size() % 4 != 0) json_chunk += ' ';
   const uint32_t json_size = (uint32_t)json_chunk.size();
@@ -107,8 +106,7 @@ static int stages_write_glb(const char* path, const std::vector<float>& points,
 using stages_clock = std::chrono::steady_clock;
 
 static double stages_report(const char* stage, stages_clock::time_point start) {
-  const double ms =
-      std::chrono::duration<double, std::milli>(stages_clock::now() - start).count();
+  const double ms = std::chrono::duration<double, std::milli>(stages_clock::now() - start).count();
   std::printf("%-10s %9.1f %8.1f %9.1f\n", stage, ms, stages_peak_mib(RUSAGE_SELF),
               stages_peak_mib(RUSAGE_CHILDREN));
   return ms;

@@ -4,7 +4,8 @@
 // usage: korvane_datagen OUTDIR   (writes text_font.pcx, title_font.pcx, palette.pcx)
 
 #include <allegro.h>  // Required for: memory bitmaps, the built-in 8x8 font, save_bitmap()
-#include <cmath>      // Required for: std::fmod(), std::fabs()
+
+#include <cmath>  // Required for: std::fmod(), std::fabs()
 #include <cstdio>
 #include <string>
 
@@ -13,12 +14,12 @@
 // ----------------------------------------------------------------------------------------
 // Font pictures
 // ----------------------------------------------------------------------------------------
-static constexpr int FIRST_GLYPH = 32;      // space
-static constexpr int LAST_GLYPH = 126;      // tilde
-static constexpr int GLYPHS_PER_ROW = 16;   // cells across the picture
-static constexpr int SEPARATOR = 255;       // the colour the grabber reads as a cell border
-static constexpr int TEXT_INK = 1;          // any single colour makes a mono font
-static constexpr int TITLE_SCALE = 2;       // the title font is the 8x8 font doubled
+static constexpr int FIRST_GLYPH = 32;     // space
+static constexpr int LAST_GLYPH = 126;     // tilde
+static constexpr int GLYPHS_PER_ROW = 16;  // cells across the picture
+static constexpr int SEPARATOR = 255;      // the colour the grabber reads as a cell border
+static constexpr int TEXT_INK = 1;         // any single colour makes a mono font
+static constexpr int TITLE_SCALE = 2;      // the title font is the 8x8 font doubled
 
 // Lays out the glyphs of Allegro's built-in 8x8 font in the grid the grabber reads,
 // each glyph scaled by `scale` and painted row by row with ink_for_row(row).
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   if (swatch)
     for (int i = 0; i < 256; i++) putpixel(swatch, i % 16, i / 16, i);
 
-  const bool ok = save(dir + "/text_font.pcx", text, pal) && save(dir + "/title_font.pcx", title, pal) &&
+  const bool ok = save(dir + "/text_font.pcx", text, pal) &&
+                  save(dir + "/title_font.pcx", title, pal) &&
                   save(dir + "/palette.pcx", swatch, pal);
   if (text) destroy_bitmap(text);
   if (title) destroy_bitmap(title);

@@ -11,31 +11,31 @@ struct NamedColour {
 
 // Every named entry of the viewer's colour-name table shows the colour its name says.
 static const NamedColour NAMED[] = {
-    {0, 0, 0, 0},         // BLACK
-    {1, 128, 0, 0},       // RED_3: behind the read-out texts, dark enough for white on it
-    {2, 0, 255, 0},       // GREEN_1
-    {4, 0, 0, 140},       // BLUE_4
-    {11, 0, 255, 255},    // CYAN
-    {17, 0, 180, 0},      // GREEN_2
-    {28, 110, 0, 0},      // DARK_RED
-    {37, 255, 255, 128},  // YELLOW_1
-    {39, 255, 200, 0},    // GOLD
-    {45, 100, 150, 255},  // BLUE_1
-    {46, 40, 90, 230},    // BLUE_2
-    {49, 255, 0, 0},      // RED
-    {71, 190, 30, 30},    // RED_4
-    {76, 255, 170, 60},   // ORANGE_1
-    {77, 255, 130, 0},    // ORANGE_2
-    {86, 0, 110, 0},      // GREEN_3
-    {89, 220, 220, 0},    // YELLOW_3
-    {122, 200, 90, 0},    // ORANGE_3
-    {133, 20, 40, 180},   // BLUE_3
-    {160, 170, 170, 0},   // YELLOW_4
-    {183, 255, 150, 200}, // PINK_1
-    {234, 96, 96, 96},    // GREY_3
-    {248, 190, 190, 190}, // GREY_1
-    {251, 255, 255, 0},   // YELLOW_5
-    {255, 255, 255, 255}, // WHITE
+    {0, 0, 0, 0},          // BLACK
+    {1, 128, 0, 0},        // RED_3: behind the read-out texts, dark enough for white on it
+    {2, 0, 255, 0},        // GREEN_1
+    {4, 0, 0, 140},        // BLUE_4
+    {11, 0, 255, 255},     // CYAN
+    {17, 0, 180, 0},       // GREEN_2
+    {28, 110, 0, 0},       // DARK_RED
+    {37, 255, 255, 128},   // YELLOW_1
+    {39, 255, 200, 0},     // GOLD
+    {45, 100, 150, 255},   // BLUE_1
+    {46, 40, 90, 230},     // BLUE_2
+    {49, 255, 0, 0},       // RED
+    {71, 190, 30, 30},     // RED_4
+    {76, 255, 170, 60},    // ORANGE_1
+    {77, 255, 130, 0},     // ORANGE_2
+    {86, 0, 110, 0},       // GREEN_3
+    {89, 220, 220, 0},     // YELLOW_3
+    {122, 200, 90, 0},     // ORANGE_3
+    {133, 20, 40, 180},    // BLUE_3
+    {160, 170, 170, 0},    // YELLOW_4
+    {183, 255, 150, 200},  // PINK_1
+    {234, 96, 96, 96},     // GREY_3
+    {248, 190, 190, 190},  // GREY_1
+    {251, 255, 255, 0},    // YELLOW_5
+    {255, 255, 255, 255},  // WHITE
 };
 
 // Title gradient: pale gold to deep orange, all bright enough to read on black.
@@ -59,12 +59,25 @@ static void hsv(double h, double s, double v, int* r, int* g, int* b) {
   const double x = c * (1.0 - std::fabs(std::fmod(h / 60.0, 2.0) - 1.0));
   const double m = v - c;
   double rr = 0, gg = 0, bb = 0;
-  if (h < 60) { rr = c; gg = x; }
-  else if (h < 120) { rr = x; gg = c; }
-  else if (h < 180) { gg = c; bb = x; }
-  else if (h < 240) { gg = x; bb = c; }
-  else if (h < 300) { rr = x; bb = c; }
-  else { rr = c; bb = x; }
+  if (h < 60) {
+    rr = c;
+    gg = x;
+  } else if (h < 120) {
+    rr = x;
+    gg = c;
+  } else if (h < 180) {
+    gg = c;
+    bb = x;
+  } else if (h < 240) {
+    gg = x;
+    bb = c;
+  } else if (h < 300) {
+    rr = x;
+    bb = c;
+  } else {
+    rr = c;
+    bb = x;
+  }
   *r = static_cast<int>((rr + m) * 255.0 + 0.5);
   *g = static_cast<int>((gg + m) * 255.0 + 0.5);
   *b = static_cast<int>((bb + m) * 255.0 + 0.5);
@@ -78,7 +91,8 @@ static bool same(const RGB& a, const RGB& b) { return a.r == b.r && a.g == b.g &
 static void make_unique(RGB* pal) {
   bool fixed_entry[256] = {};
   for (const NamedColour& c : NAMED) fixed_entry[c.index] = true;
-  for (int k = 0; k < 8; k++) fixed_entry[COVERAGE_RAMP_FIRST + k] = fixed_entry[TITLE_GRADIENT_FIRST + k] = true;
+  for (int k = 0; k < 8; k++)
+    fixed_entry[COVERAGE_RAMP_FIRST + k] = fixed_entry[TITLE_GRADIENT_FIRST + k] = true;
   for (int i = 0; i < 256; i++) {
     if (fixed_entry[i]) continue;
     for (int step = 0; step < 64; step++) {
@@ -104,7 +118,8 @@ void palette_design(RGB* pal) {
     set(pal, i, r, g, b);
   }
   for (int k = 0; k < 8; k++)
-    set(pal, TITLE_GRADIENT_FIRST + k, TITLE_GRADIENT[k][0], TITLE_GRADIENT[k][1], TITLE_GRADIENT[k][2]);
+    set(pal, TITLE_GRADIENT_FIRST + k, TITLE_GRADIENT[k][0], TITLE_GRADIENT[k][1],
+        TITLE_GRADIENT[k][2]);
   // 232 to 234 and 243 to 254: a grey scale around the coverage ramp.
   for (int i = 232; i < 256; i++) {
     const int v = (i - 232) * 255 / 23;

@@ -10,17 +10,18 @@
 // gets the same level both times, so the outline is exactly symmetric in the eight octants
 // whatever the order of writes. Integer arithmetic only, distances in 16.16.
 
-#include "draw/draw.h"
-
 #include <allegro.h>  // Required for: circle(), putpixel()
+
 #include <cstdint>
+
+#include "draw/draw.h"
 
 // Above this radius the 16.16 squares would not fit in 64 bits; such a circle is larger
 // than any bitmap by far and goes to Allegro's circle.
 static constexpr int MAX_SMOOTH_RADIUS = 0x7FFF;
-static constexpr int64_t ONE = 0x10000;       // 1.0 in 16.16
-static constexpr int64_t FULL = 0xFFFF;       // the largest coverage
-static constexpr int LEVEL_SHIFT = 13;        // a 16-bit coverage to eighths
+static constexpr int64_t ONE = 0x10000;  // 1.0 in 16.16
+static constexpr int64_t FULL = 0xFFFF;  // the largest coverage
+static constexpr int LEVEL_SHIFT = 13;   // a 16-bit coverage to eighths
 
 // The largest integer whose square is at most n.
 static uint64_t integer_sqrt(uint64_t n) {
@@ -40,7 +41,9 @@ static uint64_t integer_sqrt(uint64_t n) {
 }
 
 // The square root of a non-negative integer in 16.16, rounded down.
-static int64_t fixed_sqrt(int64_t n) { return static_cast<int64_t>(integer_sqrt(static_cast<uint64_t>(n) << 32)); }
+static int64_t fixed_sqrt(int64_t n) {
+  return static_cast<int64_t>(integer_sqrt(static_cast<uint64_t>(n) << 32));
+}
 
 // The ramp colour of the pixel (a, b) from the centre on the outline of radius r.
 static int outline_level(int64_t a, int64_t b, int64_t r) {

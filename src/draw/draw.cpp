@@ -14,7 +14,7 @@ int smooth_drawing = 1;
 // ----------------------------------------------------------------------------------------
 // Screen layout
 // ----------------------------------------------------------------------------------------
-static constexpr int MESSAGE_AREA_TOP = 470;    // the strip of the model name and key hint
+static constexpr int MESSAGE_AREA_TOP = 470;  // the strip of the model name and key hint
 
 // ----------------------------------------------------------------------------------------
 // Pixels, discs, triangles
@@ -37,9 +37,7 @@ void draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, int colour) {
 // Straight lines
 // ----------------------------------------------------------------------------------------
 // The bits of x << 16 without the undefined shift of a negative int.
-static fixed whole_pixels(int x) {
-  return static_cast<fixed>(static_cast<unsigned>(x) << 16);
-}
+static fixed whole_pixels(int x) { return static_cast<fixed>(static_cast<unsigned>(x) << 16); }
 
 void draw_line_coloured(int x1, int y1, int x2, int y2, int colour) {
   if (y1 == y2) {
@@ -58,15 +56,21 @@ void draw_line(int x1, int y1, int x2, int y2) { draw_line_coloured(x1, y1, x2, 
 // ----------------------------------------------------------------------------------------
 // Rectangles and the clip rectangle
 // ----------------------------------------------------------------------------------------
-void clear_view() { rectfill(back_buffer, VIEW_FIRST, VIEW_FIRST, VIEW_LAST, VIEW_LAST, COLOUR_BACKGROUND); }
+void clear_view() {
+  rectfill(back_buffer, VIEW_FIRST, VIEW_FIRST, VIEW_LAST, VIEW_LAST, COLOUR_BACKGROUND);
+}
 
 void clear_message_area() {
   rectfill(back_buffer, VIEW_FIRST, MESSAGE_AREA_TOP, VIEW_LAST, VIEW_LAST, COLOUR_BACKGROUND);
 }
 
-void clear_rect(int x1, int y1, int x2, int y2) { rectfill(back_buffer, x1, y1, x2, y2, COLOUR_BACKGROUND); }
+void clear_rect(int x1, int y1, int x2, int y2) {
+  rectfill(back_buffer, x1, y1, x2, y2, COLOUR_BACKGROUND);
+}
 
-void fill_rect(int x1, int y1, int x2, int y2, int colour) { rectfill(back_buffer, x1, y1, x2, y2, colour); }
+void fill_rect(int x1, int y1, int x2, int y2, int colour) {
+  rectfill(back_buffer, x1, y1, x2, y2, colour);
+}
 
 // What Allegro's deprecated set_clip does, spelt with the calls that replace it: four
 // zeros switch clipping off (the whole bitmap), anything else clips to the two corners
@@ -77,8 +81,16 @@ void set_clip_area(int x1, int y1, int x2, int y2) {
     set_clip_state(back_buffer, FALSE);
     return;
   }
-  if (x2 < x1) { const int t = x1; x1 = x2; x2 = t; }
-  if (y2 < y1) { const int t = y1; y1 = y2; y2 = t; }
+  if (x2 < x1) {
+    const int t = x1;
+    x1 = x2;
+    x2 = t;
+  }
+  if (y2 < y1) {
+    const int t = y1;
+    y1 = y2;
+    y2 = t;
+  }
   set_clip_rect(back_buffer, x1, y1, x2, y2);
   set_clip_state(back_buffer, TRUE);
 }

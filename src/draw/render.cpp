@@ -4,6 +4,7 @@
 #include "draw/render.h"
 
 #include <allegro.h>  // Required for: polygon()
+
 #include <cstring>
 
 #include "draw/draw.h"  // Required for: back_buffer, draw_line_coloured(), draw_disc()
@@ -68,7 +69,9 @@ void render_add_line(int x1, int y1, int x2, int y2, int depth, int colour) {
 // ----------------------------------------------------------------------------------------
 // Drawing
 // ----------------------------------------------------------------------------------------
-void draw_polygon(int count, const int* points, int colour) { polygon(back_buffer, count, points, colour); }
+void draw_polygon(int count, const int* points, int colour) {
+  polygon(back_buffer, count, points, colour);
+}
 
 void render_flush() {
   if (render_count == 0) return;

@@ -2,18 +2,19 @@
 // axis, full coverage split between them by the fraction of the exact position, every
 // pixel through Allegro's clipped putpixel. 16.16 fixed point only, no floating point.
 
-#include "draw/draw.h"
-
 #include <allegro.h>  // Required for: fixed, fixmul(), putpixel()
-#include <cerrno>     // Required for: errno, ERANGE
+
+#include <cerrno>  // Required for: errno, ERANGE
 #include <cstdint>
+
+#include "draw/draw.h"
 
 // ----------------------------------------------------------------------------------------
 // Fixed-point helpers
 // ----------------------------------------------------------------------------------------
 static constexpr fixed FRACTION = 0xFFFF;  // the fraction bits; also "almost one"
 static constexpr fixed HALF = 0x8000;
-static constexpr int LEVEL_SHIFT = 13;     // a 16-bit coverage to eighths
+static constexpr int LEVEL_SHIFT = 13;  // a 16-bit coverage to eighths
 
 static inline fixed frac(fixed v) { return v & FRACTION; }
 static inline int pix(fixed v) { return v >> 16; }  // arithmetic: the whole part, rounded down
@@ -73,7 +74,8 @@ static void smooth_line_along(bool steep, fixed a1, fixed b1, fixed a2, fixed b2
   const fixed be = add(b1, fixmul(gradient, sub(ae, a1)));
   const fixed gap = FRACTION - frac(add(a1, HALF));
   const int pa1 = pix(ae);
-  plot_pair(steep, pa1, pix(be), level(fixmul(FRACTION - frac(be), gap)), level(fixmul(frac(be), gap)));
+  plot_pair(steep, pa1, pix(be), level(fixmul(FRACTION - frac(be), gap)),
+            level(fixmul(frac(be), gap)));
   fixed inter = add(be, gradient);
 
   // Second end.
@@ -81,7 +83,8 @@ static void smooth_line_along(bool steep, fixed a1, fixed b1, fixed a2, fixed b2
   const fixed be2 = add(b2, fixmul(gradient, sub(ae2, a2)));
   const fixed gap2 = FRACTION - frac(sub(a2, HALF));
   const int pa2 = pix(ae2);
-  plot_pair(steep, pa2, pix(be2), level(fixmul(FRACTION - frac(be2), gap2)), level(fixmul(frac(be2), gap2)));
+  plot_pair(steep, pa2, pix(be2), level(fixmul(FRACTION - frac(be2), gap2)),
+            level(fixmul(frac(be2), gap2)));
 
   // Interior, from the first end towards the second.
   for (int a = pa1 + 1; a < pa2; a++) {
@@ -95,10 +98,14 @@ void draw_smooth_line(fixed x1, fixed y1, fixed x2, fixed y2) {
   const int64_t dx = magnitude(sub(x2, x1));
   const int64_t dy = magnitude(sub(y2, y1));
   if (dx > dy) {
-    if (x1 > x2) smooth_line_along(false, x2, y2, x1, y1);
-    else smooth_line_along(false, x1, y1, x2, y2);
+    if (x1 > x2)
+      smooth_line_along(false, x2, y2, x1, y1);
+    else
+      smooth_line_along(false, x1, y1, x2, y2);
   } else {
-    if (y1 > y2) smooth_line_along(true, y2, x2, y1, x1);
-    else smooth_line_along(true, y1, x1, y2, x2);
+    if (y1 > y2)
+      smooth_line_along(true, y2, x2, y1, x1);
+    else
+      smooth_line_along(true, y1, x1, y2, x2);
   }
 }

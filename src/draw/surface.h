@@ -17,10 +17,10 @@ constexpr int VIEW_LAST = SCREEN_LAST - 1;
 // Palette entries (their names are those of colour_names)
 // ----------------------------------------------------------------------------------------
 constexpr int COLOUR_BACKGROUND = 0;
-constexpr int COLOUR_GREEN_1 = 2;   // the selected corner or point
-constexpr int COLOUR_CYAN = 11;     // the selected polygon
-constexpr int COLOUR_GOLD = 39;     // the key hint and the axes
-constexpr int COLOUR_WHITE = 255;   // the border, the lines, the stars, the text
+constexpr int COLOUR_GREEN_1 = 2;  // the selected corner or point
+constexpr int COLOUR_CYAN = 11;    // the selected polygon
+constexpr int COLOUR_GOLD = 39;    // the key hint and the axes
+constexpr int COLOUR_WHITE = 255;  // the border, the lines, the stars, the text
 
 // ----------------------------------------------------------------------------------------
 // Globals (surface.cpp); start-up creates and releases them

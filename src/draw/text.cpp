@@ -7,18 +7,19 @@
 #include "draw/text.h"
 
 #include <allegro.h>
+
 #include <cstring>
 
 #include "draw/draw.h"  // Required for: back_buffer, data_file, SCREEN_CENTRE, COLOUR_WHITE
 
-static constexpr int TEXT_FONT_ITEM = 0;    // items of data_file
+static constexpr int TEXT_FONT_ITEM = 0;  // items of data_file
 static constexpr int TITLE_FONT_ITEM = 1;
-static constexpr int TRANSPARENT = -1;      // background: leave it as it is
-static constexpr int FONT_COLOURS = -1;     // colour: a colour font's own colours
-static constexpr int CHARACTER_WIDTH = 8;   // of the text font, for draw_wrapped_text
+static constexpr int TRANSPARENT = -1;     // background: leave it as it is
+static constexpr int FONT_COLOURS = -1;    // colour: a colour font's own colours
+static constexpr int CHARACTER_WIDTH = 8;  // of the text font, for draw_wrapped_text
 static constexpr int WRAPPED_LINE_STEP = 16;
 static constexpr int WRAPPED_LINE_SIZE = 256;  // longest wrapped line kept, NUL included
-static constexpr int PATH_SIZE = 1024;      // select_file's path buffer
+static constexpr int PATH_SIZE = 1024;         // select_file's path buffer
 
 FONT* text_font() { return static_cast<FONT*>(data_file[TEXT_FONT_ITEM].dat); }
 FONT* title_font() { return static_cast<FONT*>(data_file[TITLE_FONT_ITEM].dat); }
@@ -71,7 +72,8 @@ void draw_wrapped_text(int x1, int y, int x2, int /*unused*/, const char* text) 
 // Allegro 4.4's file_select is file_select_ex with a 1024-byte path and the old size.
 int select_file(const char* message, char* path, const char* ext) {
   show_mouse(screen);
-  const int chosen = file_select_ex(message, path, ext, PATH_SIZE, OLD_FILESEL_WIDTH, OLD_FILESEL_HEIGHT);
+  const int chosen =
+      file_select_ex(message, path, ext, PATH_SIZE, OLD_FILESEL_WIDTH, OLD_FILESEL_HEIGHT);
   show_mouse(nullptr);
   return chosen;
 }

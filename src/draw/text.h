@@ -10,8 +10,8 @@ constexpr int TEXT_BACKGROUND = 1;      // the colour behind draw_text's letters
 FONT* text_font();
 FONT* title_font();
 
-void draw_text(int x, int y, const char* text);                        // white on colour 1
-void draw_text_coloured(int x, int y, const char* text, int colour);   // transparent
+void draw_text(int x, int y, const char* text);                       // white on colour 1
+void draw_text_coloured(int x, int y, const char* text, int colour);  // transparent
 // Centred on column 256: title font in its own colours for font_choice 140, else the text font.
 void draw_text_centred(int y, const char* text, int font_choice, int colour);
 // White, transparent, lines of (x2 - x1) / 8 characters broken after a space, comma or

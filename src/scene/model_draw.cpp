@@ -15,9 +15,9 @@ constexpr double FOCAL = 256;  // projected units per unit of x / depth; doubled
 // Projected X and Y are held within this, so that screen positions stay a few screens
 // around the view: far inside what the polygon filler and the line drawing can take.
 constexpr int PROJECTED_LIMIT = 2000;
-constexpr int AXIS_LENGTH = 100;   // model units from the origin to an axis end
+constexpr int AXIS_LENGTH = 100;  // model units from the origin to an axis end
 constexpr int AXIS_COLOUR = COLOUR_GOLD;
-constexpr int AXIS_LABEL_GAP = 3;  // pixels between an axis end and its label
+constexpr int AXIS_LABEL_GAP = 3;                // pixels between an axis end and its label
 constexpr int HIGHLIGHT = COLOUR_CYAN;           // the selected polygon
 constexpr int HIGHLIGHT_OF_CYAN = COLOUR_WHITE;  // the highlight of a polygon cyan already
 constexpr int MARKER_COLOUR = COLOUR_GREEN_1;    // the selected corner or point

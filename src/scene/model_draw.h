@@ -25,10 +25,10 @@ extern char polygon_readout[READOUT_SIZE];
 // Inspection state (model_draw.cpp): the viewer's keys write it, the drawing reads it and
 // carries out what it asks for
 // ----------------------------------------------------------------------------------------
-extern int wireframe;           // 1: wireframe drawing, 0: solid
-extern int show_axes;           // 1: the model's axes are drawn
-extern int point_cursor;        // wireframe: point number; solid: corner index
-extern int polygon_cursor;      // solid: index of the selected polygon
+extern int wireframe;       // 1: wireframe drawing, 0: solid
+extern int show_axes;       // 1: the model's axes are drawn
+extern int point_cursor;    // wireframe: point number; solid: corner index
+extern int polygon_cursor;  // solid: index of the selected polygon
 extern int point_move_x, point_move_y, point_move_z;  // pending one-unit moves, -1, 0 or +1
 extern int chosen_colour;       // -1, or a choice from the picker waiting for the polygon
 extern uint8_t palette_cursor;  // the picker's cell; wraps modulo 256

@@ -9,17 +9,17 @@
 #include "scene/random.h"  // Required for: random_byte
 #include "scene/scene.h"   // Required for: flight_roll, flight_climb
 
-constexpr double STAR_STEP = 2.5;         // depth units per frame
-constexpr int STAR_LIMIT = 120;           // a star whose whole x or y passes this is renewed
-constexpr double STAR_NEAREST = 16;       // a star nearer than this is renewed
-constexpr double STAR_TWO_PIXELS = 192;   // nearer than this: two pixels side by side
-constexpr double STAR_FOUR_PIXELS = 144;  // nearer than this: a 2x2 block
+constexpr double STAR_STEP = 2.5;               // depth units per frame
+constexpr int STAR_LIMIT = 120;                 // a star whose whole x or y passes this is renewed
+constexpr double STAR_NEAREST = 16;             // a star nearer than this is renewed
+constexpr double STAR_TWO_PIXELS = 192;         // nearer than this: two pixels side by side
+constexpr double STAR_FOUR_PIXELS = 144;        // nearer than this: a 2x2 block
 constexpr int STAR_CENTRE_ROW = 192;            // above the model's centre
 constexpr int STAR_LAST_PIXEL = VIEW_LAST - 1;  // last column and row with room for a 2x2 block
-constexpr int REAR_LIMIT = 110;        // rear view: the band a star stays within
-constexpr double REAR_FARTHEST = 300;  // rear view: a star this far is renewed
-constexpr int REAR_NEAREST_NEW = 51;   // rear view: new stars at depth 51 to 178
-constexpr double SIDE_SPEED = 320;     // side view: units per frame are this / depth
+constexpr int REAR_LIMIT = 110;                 // rear view: the band a star stays within
+constexpr double REAR_FARTHEST = 300;           // rear view: a star this far is renewed
+constexpr int REAR_NEAREST_NEW = 51;            // rear view: new stars at depth 51 to 178
+constexpr double SIDE_SPEED = 320;              // side view: units per frame are this / depth
 
 // ----------------------------------------------------------------------------------------
 // Globals

@@ -3,12 +3,13 @@
 
 #include "shell/startup.h"
 
+#include <unistd.h>  // Required for: access(), readlink()
+
+#include <clocale>  // Required for: setlocale(), numbers read with a decimal point
 #include <cstdio>
-#include <clocale>     // Required for: setlocale(), numbers read with a decimal point
-#include <cstdlib>     // Required for: getenv(), setenv()
+#include <cstdlib>  // Required for: getenv(), setenv()
 #include <cstring>
-#include <ctime>       // Required for: time(), the random seed
-#include <unistd.h>    // Required for: access(), readlink()
+#include <ctime>  // Required for: time(), the random seed
 #ifdef __linux__
 #include <sys/prctl.h>  // Required for: prctl(), the timer slack of the library's thread
 #endif

@@ -5,7 +5,7 @@
 
 #include "draw/surface.h"  // Required for: back_buffer, data_file, which start-up makes and frees
 
-constexpr int MODEL_FILE_NAME_SIZE = 256;   // bytes, the terminating NUL included
+constexpr int MODEL_FILE_NAME_SIZE = 256;  // bytes, the terminating NUL included
 constexpr const char* DATA_FILE_NAME = "korvane.dat";
 
 // ----------------------------------------------------------------------------------------
@@ -54,8 +54,9 @@ int start_headless(const char* data_path);
 void stop_graphics();
 
 // Finds korvane.dat: the working directory first, then beside the executable, then in
-// share/korvane beside its bin directory, then the installed data directory. Writes the path into out (size bytes) and returns 0; returns 1
-// when none exists (out then holds the working-directory name).
+// share/korvane beside its bin directory, then the installed data directory. Writes the path into
+// out (size bytes) and returns 0; returns 1 when none exists (out then holds the working-directory
+// name).
 int find_data_file(const char* argv0, char* out, int size);
 
 // Checks that items 0 to 2 are FONT, FONT, PALETTE. Returns 0 when they are.

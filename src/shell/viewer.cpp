@@ -18,11 +18,11 @@
 #include "shell/startup.h"
 
 static const char KEY_HINT[] = "Press SPACE for next, ESC for exit";
-static constexpr int NAME_Y = 470;          // row of the model's name
-static constexpr int HINT_Y = 488;          // row of the key hint
+static constexpr int NAME_Y = 470;  // row of the model's name
+static constexpr int HINT_Y = 488;  // row of the key hint
 static constexpr int HINT_FONT_CHOICE = 120;
 static constexpr int HINT_COLOUR = COLOUR_GOLD;
-static constexpr int TURN_KEY_STEPS = 8;    // frames a turn key turns the model
+static constexpr int TURN_KEY_STEPS = 8;  // frames a turn key turns the model
 
 static void add_shown_model() {
   scene_add_object(current_model, 0, 0, VIEWER_START_DEPTH, &start_orientation, -TURN_ENDLESS, 0,
@@ -110,11 +110,20 @@ int viewer_key(int scancode) {
       point_cursor = 0;
       polygon_cursor = 0;
       break;
-    case KEY_PGDN: point_cursor--; break;
-    case KEY_PGUP: point_cursor++; break;
-    case KEY_DEL: polygon_cursor--; break;
-    case KEY_INSERT: polygon_cursor++; break;
-    default: break;
+    case KEY_PGDN:
+      point_cursor--;
+      break;
+    case KEY_PGUP:
+      point_cursor++;
+      break;
+    case KEY_DEL:
+      polygon_cursor--;
+      break;
+    case KEY_INSERT:
+      polygon_cursor++;
+      break;
+    default:
+      break;
   }
 
   // The turn counters act on every key; in the picker the arrows move the cursor instead.
@@ -132,29 +141,56 @@ int viewer_key(int scancode) {
   shown.roll_turn = turn_for(scancode, KEY_Z, KEY_X);
 
   switch (scancode) {
-    case KEY_F: point_move_x = 1; break;
-    case KEY_V: point_move_x = -1; break;
-    case KEY_G: point_move_y = 1; break;
-    case KEY_B: point_move_y = -1; break;
-    case KEY_H: point_move_z = 1; break;
-    case KEY_N: point_move_z = -1; break;
-    case KEY_MINUS: shown.position.z += VIEWER_PUSH_STEP; break;
-    case KEY_EQUALS: shown.position.z -= VIEWER_PUSH_STEP; break;
-    case KEY_W: wireframe = !wireframe; break;
-    case KEY_E: show_axes = !show_axes; break;
-    case KEY_R: set_start_orientation(shown.orientation); break;
-    case KEY_F2: save_model_file(); break;
+    case KEY_F:
+      point_move_x = 1;
+      break;
+    case KEY_V:
+      point_move_x = -1;
+      break;
+    case KEY_G:
+      point_move_y = 1;
+      break;
+    case KEY_B:
+      point_move_y = -1;
+      break;
+    case KEY_H:
+      point_move_z = 1;
+      break;
+    case KEY_N:
+      point_move_z = -1;
+      break;
+    case KEY_MINUS:
+      shown.position.z += VIEWER_PUSH_STEP;
+      break;
+    case KEY_EQUALS:
+      shown.position.z -= VIEWER_PUSH_STEP;
+      break;
+    case KEY_W:
+      wireframe = !wireframe;
+      break;
+    case KEY_E:
+      show_axes = !show_axes;
+      break;
+    case KEY_R:
+      set_start_orientation(shown.orientation);
+      break;
+    case KEY_F2:
+      save_model_file();
+      break;
     case KEY_ENTER:
       if (picker) {
         chosen_colour = palette_cursor;
         palette_mode = 0;
       }
       break;
-    case KEY_F4: palette_mode = !palette_mode; break;
+    case KEY_F4:
+      palette_mode = !palette_mode;
+      break;
     case KEY_F3:
       if (model_file_name[0] != 0) model_import_open(model_file_name);
       break;
-    default: break;
+    default:
+      break;
   }
   return 0;
 }

@@ -5,11 +5,11 @@
 #include "scene/scene.h"         // Required for: the flight inputs the loop writes
 #include "scene/vector_maths.h"  // Required for: Matrix3
 
-constexpr int VIEWER_ARRIVAL_DEPTH = 500;    // where a model stops flying in
-constexpr int VIEWER_START_DEPTH = 3500;     // where a new model appears
-constexpr int VIEWER_LEAVE_DEPTH = 2000;     // beyond this the next model comes
-constexpr int VIEWER_FLY_SPEED = 100;        // depth units per frame
-constexpr int VIEWER_PUSH_STEP = 25;         // depth units per Minus / Equals press
+constexpr int VIEWER_ARRIVAL_DEPTH = 500;  // where a model stops flying in
+constexpr int VIEWER_START_DEPTH = 3500;   // where a new model appears
+constexpr int VIEWER_LEAVE_DEPTH = 2000;   // beyond this the next model comes
+constexpr int VIEWER_FLY_SPEED = 100;      // depth units per frame
+constexpr int VIEWER_PUSH_STEP = 25;       // depth units per Minus / Equals press
 
 // ----------------------------------------------------------------------------------------
 // Viewer state (defined in viewer_state.cpp)

@@ -12,7 +12,7 @@
 #include "model/model_file.h"  // Required for: save_model_file_to, load_model_file
 
 static const char* const fuzz_endings[] = {"m.obj", "m.stl", "m.gltf", "m.glb", "m.ply", "m.off",
-                                           "m.3ds", "m.dae", "m.ase", "m.asc", "m.nff", "m.md2"};
+                                           "m.3ds", "m.dae", "m.ase",  "m.asc", "m.nff", "m.md2"};
 constexpr size_t FUZZ_ENDINGS = sizeof fuzz_endings / sizeof fuzz_endings[0];
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -38,11 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (model->point_count > IMPORT_MAX_POINTS + 1 || model->polygon_count > IMPORT_MAX_POLYGONS)
     fuzz_fail("companion_import_mesh", "a model beyond the limits of a model file");
   const char* out = fuzz_scratch_path("out");
-  if (save_model_file_to(1, out) != 0) fuzz_fail("save_model_file_to", "the import's model not written");
+  if (save_model_file_to(1, out) != 0)
+    fuzz_fail("save_model_file_to", "the import's model not written");
   model->point_count = 0;
   model->polygon_count = 0;
   load_model_file(out);
-  if (model->point_count == 0) fuzz_fail("load_model_file", "the import's model does not read back");
+  if (model->point_count == 0)
+    fuzz_fail("load_model_file", "the import's model does not read back");
   fuzz_check_model(model, MODEL_LOADED_CAPACITY, "load_model_file");
   return 0;
 }

@@ -3,10 +3,10 @@
 #include "headless.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>  // Required for: getpid()
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>  // Required for: getpid()
 
 #include "shell/startup.h"
 

@@ -7,16 +7,16 @@
 
 #include <cstdint>  // Required for: int32_t
 
-#include "import.h"               // Required for: ImportOptions, ImportPlacing, the import's sizes
-#include "model/model.h"          // Required for: Model
+#include "import.h"              // Required for: ImportOptions, ImportPlacing, the import's sizes
+#include "model/model.h"         // Required for: Model
 #include "scene/vector_maths.h"  // Required for: Matrix3
 
-constexpr int COMPANION_DONE = 0;           // exit status: success
-constexpr int COMPANION_FAILED = 1;         // exit status: no model, or check found an error
-constexpr int COMPANION_USAGE = 2;          // exit status: the command line is wrong
-constexpr int COMPANION_FILE_POINTS = 299;  // points of a model file the reader takes back
-                                            // with its polygons, the origin included
-constexpr int COMPANION_MAX_TURN = 126;     // turn steps; 127 would turn for ever
+constexpr int COMPANION_DONE = 0;             // exit status: success
+constexpr int COMPANION_FAILED = 1;           // exit status: no model, or check found an error
+constexpr int COMPANION_USAGE = 2;            // exit status: the command line is wrong
+constexpr int COMPANION_FILE_POINTS = 299;    // points of a model file the reader takes back
+                                              // with its polygons, the origin included
+constexpr int COMPANION_MAX_TURN = 126;       // turn steps; 127 would turn for ever
 constexpr double COMPANION_IMPORT_FIT = 200;  // units across an imported model, by default
 
 // ----------------------------------------------------------------------------------------
@@ -113,7 +113,7 @@ struct CompanionView {
   int axes;              // 1: the model's axes
   int stars;             // 1: the star field, seeded with seed
   int32_t seed;
-  int polygon_cursor;  // the selected polygon: 0, as the viewer starts
+  int polygon_cursor;          // the selected polygon: 0, as the viewer starts
   const Matrix3* orientation;  // the model's start orientation; nullptr: the viewer's own
 };
 

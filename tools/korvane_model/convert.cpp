@@ -93,11 +93,13 @@ static double convert_extent(const Model* model) {
   ModelPoint low = model->points[1], high = model->points[1];
   for (int i = 2; i < model->point_count; i++) {
     const ModelPoint& p = model->points[i];
-    low = ModelPoint{p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z};
+    low =
+        ModelPoint{p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z};
     high = ModelPoint{p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y,
                       p.z > high.z ? p.z : high.z};
   }
-  const double dx = (double)high.x - low.x, dy = (double)high.y - low.y, dz = (double)high.z - low.z;
+  const double dx = (double)high.x - low.x, dy = (double)high.y - low.y,
+               dz = (double)high.z - low.z;
   return dx > dy ? (dx > dz ? dx : dz) : (dy > dz ? dy : dz);
 }
 
@@ -208,9 +210,8 @@ static int convert_import(const ConvertRequest* request) {
     return COMPANION_FAILED;
   }
   const Model* model = model_get(1);
-  if (request->import.truncate &&
-      (companion_source_points > IMPORT_MAX_POINTS ||
-       companion_source_triangles > IMPORT_MAX_POLYGONS)) {
+  if (request->import.truncate && (companion_source_points > IMPORT_MAX_POINTS ||
+                                   companion_source_triangles > IMPORT_MAX_POLYGONS)) {
     companion_message("%s: kept the first %d of %d points and %d of %d triangles", request->in,
                       companion_kept_points, companion_source_points, companion_kept_triangles,
                       companion_source_triangles);

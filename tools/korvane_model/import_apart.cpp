@@ -32,7 +32,7 @@
 #endif
 
 constexpr rlim_t APART_ADDRESS_SPACE = rlim_t{4} << 30;  // bytes the library's read may map
-constexpr uint64_t APART_MAX_POINTS = 60000000;     // as the library read itself accepts
+constexpr uint64_t APART_MAX_POINTS = 60000000;          // as the library read itself accepts
 constexpr uint64_t APART_MAX_TRIANGLES = 20000000;
 
 // What the child says first; the points and the triangles follow as they lie in memory
@@ -123,8 +123,8 @@ static void apart_why_ended(int status, char* why) {
 }
 
 int import_library_read_apart(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
-                              const char* directory, const ImportOptions* options,
-                              ImportMesh* mesh, char* why) {
+                              const char* directory, const ImportOptions* options, ImportMesh* mesh,
+                              char* why) {
   int ends[2];
   if (pipe(ends) != 0) {
     std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %s", std::strerror(errno));
@@ -144,7 +144,8 @@ int import_library_read_apart(const unsigned char* bytes, size_t size, const Imp
   }
   close(ends[1]);
   // Twice the CPU time: the child may share the processor with others.
-  const double deadline = apart_now() + 2.0 * (import_library_seconds > 0 ? import_library_seconds : 1);
+  const double deadline =
+      apart_now() + 2.0 * (import_library_seconds > 0 ? import_library_seconds : 1);
   ApartHeader header = {};
   int whole = apart_read_all(ends[0], &header, sizeof header, deadline) == 0 &&
               header.point_count <= APART_MAX_POINTS &&

@@ -10,9 +10,8 @@
 constexpr double IMPORT_INT_LIMIT = 2147483648.0;  // a coordinate's magnitude stays below
 
 void import_truncate(ImportMesh* mesh) {
-  const int kept_points = (int)mesh->points.size() < IMPORT_MAX_POINTS
-                              ? (int)mesh->points.size()
-                              : IMPORT_MAX_POINTS;
+  const int kept_points =
+      (int)mesh->points.size() < IMPORT_MAX_POINTS ? (int)mesh->points.size() : IMPORT_MAX_POINTS;
   size_t kept = 0;
   for (const ImportTriangle& t : mesh->triangles) {
     if (kept == (size_t)IMPORT_MAX_POLYGONS) break;
@@ -31,9 +30,9 @@ int import_place(ImportMesh* mesh, const ImportPlacing* placing, char* why) {
     low = Vector3{std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
     high = Vector3{std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
   }
-  const Vector3 middle = placing->centre ? Vector3{(low.x + high.x) / 2, (low.y + high.y) / 2,
-                                                   (low.z + high.z) / 2}
-                                         : Vector3{0, 0, 0};
+  const Vector3 middle =
+      placing->centre ? Vector3{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2}
+                      : Vector3{0, 0, 0};
   const double extent = std::fmax(high.x - low.x, std::fmax(high.y - low.y, high.z - low.z));
   double factor = placing->scale > 0 ? placing->scale : 1;
   if (placing->fit > 0) {
@@ -85,8 +84,8 @@ int import_to_model(const ImportMesh* mesh, Model* model, char* why) {
   model->points[0] = ModelPoint{0, 0, 0};
   for (size_t i = 0; i < mesh->points.size(); i++) {
     const Vector3& p = mesh->points[i];
-    model->points[i + 1] = ModelPoint{truncate_to_int(p.x), truncate_to_int(p.y),
-                                      truncate_to_int(p.z)};
+    model->points[i + 1] =
+        ModelPoint{truncate_to_int(p.x), truncate_to_int(p.y), truncate_to_int(p.z)};
   }
   int kept = 0;
   for (const ImportPolygon& source : mesh->polygons) {
@@ -97,8 +96,8 @@ int import_to_model(const ImportMesh* mesh, Model* model, char* why) {
     for (int k = 0; k < source.corner_count && k < MODEL_MAX_CORNERS; k++) {
       const uint16_t number = (uint16_t)(source.corner[k] + 1);
       // Cutting to whole numbers can land neighbouring corners on one point.
-      if (count > 0 && import_same(model->points[polygon.corners[count - 1]],
-                                   model->points[number]))
+      if (count > 0 &&
+          import_same(model->points[polygon.corners[count - 1]], model->points[number]))
         continue;
       polygon.corners[count++] = number;
     }

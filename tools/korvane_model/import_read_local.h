@@ -66,8 +66,8 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
 // import_library_read in a forked child (import_apart.cpp), so that the library's crash or
 // endless read on a damaged file fails this read only, with the reason in why.
 int import_library_read_apart(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
-                              const char* directory, const ImportOptions* options,
-                              ImportMesh* mesh, char* why);
+                              const char* directory, const ImportOptions* options, ImportMesh* mesh,
+                              char* why);
 
 // Refuses the files the import library is known to hang on or to spend minutes and
 // gigabytes on: a PLY header without its end_header line, element counts beyond what the

@@ -50,10 +50,10 @@ constexpr int RENDER_DEPTH_LIMIT = 1000000000;  // units either way
 constexpr double RENDER_PARKED_STAR_Y = -100;
 constexpr double RENDER_PARKED_STAR_Z = 1e15;
 constexpr int RENDER_PATH_SIZE = 4096;
-constexpr int RENDER_MIN_SIZE = 8;          // pixels across a thumbnail or GIF
+constexpr int RENDER_MIN_SIZE = 8;  // pixels across a thumbnail or GIF
 constexpr int RENDER_MAX_SIZE = 2048;
-constexpr int RENDER_GIF_SIZE = 256;        // pixels across a GIF without --size
-constexpr int RENDER_MIN_FRAMES = 2;        // frames of a turntable GIF
+constexpr int RENDER_GIF_SIZE = 256;  // pixels across a GIF without --size
+constexpr int RENDER_MIN_FRAMES = 2;  // frames of a turntable GIF
 constexpr int RENDER_MAX_FRAMES = 360;
 
 static int render_abs(int v) { return v < 0 ? -v : v; }
@@ -69,7 +69,8 @@ int companion_start_drawing() {
   }
   // As the viewer's start-up leaves it: the white border, drawn once, then the clip.
   switch (start_headless(path)) {
-    case 0: return 0;
+    case 0:
+      return 0;
     case HEADLESS_NO_ALLEGRO:
       companion_message("cannot start Allegro without a display: %s", allegro_error);
       return COMPANION_FAILED;
@@ -156,8 +157,8 @@ int companion_render(int argc, char** argv) {
   const char* path = nullptr;
   const char* builtin = nullptr;
   const char* out = nullptr;
-  int size = 0;        // 0: the viewer's whole picture
-  int frames = 0;      // 0: a PNG, not a turntable
+  int size = 0;          // 0: the viewer's whole picture
+  int frames = 0;        // 0: a PNG, not a turntable
   int view_options = 0;  // --wireframe, --axes, --turn, --depth or --stars given
   for (int i = 1; i < argc; i++) {
     const char* value = nullptr;
@@ -211,8 +212,9 @@ int companion_render(int argc, char** argv) {
   if (!out) return companion_usage_error("render", "give -o OUT.png");
   if ((size || frames) && view_options)
     return companion_usage_error(
-        "render", "--size and --turntable draw the model alone: no --wireframe, --axes, --turn, "
-                  "--depth or --stars");
+        "render",
+        "--size and --turntable draw the model alone: no --wireframe, --axes, --turn, "
+        "--depth or --stars");
   view.model = 1;
   if (builtin && companion_parse_int(builtin, 1, MODEL_BUILTIN_COUNT, &view.model) != 0)
     return companion_usage_error("render", "'%s' is not a built-in model number (1 to 32)",

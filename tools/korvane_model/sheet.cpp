@@ -21,10 +21,10 @@ static const char SHEET_USAGE[] =
     "  -o OUT.png   the picture to write\n";
 
 constexpr int SHEET_MAX_COLUMNS = 8;
-constexpr int SHEET_MAX_FILES = 1024;    // files on one sheet: 128 rows, about 45 MB of bitmap
-constexpr int SHEET_CELL = 192;          // pixels of a model's picture, across and down
-constexpr int SHEET_CAPTION = 28;        // pixels of the two caption lines under it
-constexpr int SHEET_LINE = 12;           // pixels from one caption line to the next
+constexpr int SHEET_MAX_FILES = 1024;  // files on one sheet: 128 rows, about 45 MB of bitmap
+constexpr int SHEET_CELL = 192;        // pixels of a model's picture, across and down
+constexpr int SHEET_CAPTION = 28;      // pixels of the two caption lines under it
+constexpr int SHEET_LINE = 12;         // pixels from one caption line to the next
 constexpr int SHEET_NUMBER_COLOUR = COLOUR_GOLD;  // as the viewer's key hint
 constexpr int SHEET_NAME_COLOUR = COLOUR_WHITE;
 

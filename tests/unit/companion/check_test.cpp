@@ -101,8 +101,10 @@ const CheckCase kCheckCases[] = {
      0, "a.txt: warning: polygon 1: not flat: corner 3 (point 3) lies 7.6 units off its plane"},
     // Files of other programs: the format by content, whatever the name, the counts before and
     // after the import; a file that nothing reads in one line, not a finding a line.
-    {"ImportedCounts", "a.txt", "o t\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\n"
-     "f 1 4 3\nf 2 3 4\n", 0,
+    {"ImportedCounts", "a.txt",
+     "o t\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\n"
+     "f 1 4 3\nf 2 3 4\n",
+     0,
      "a.txt: the viewer imports \"t\" of 4 points and 4 triangles as 4 points, 4 polygons; "
      "0 errors, 0 warnings, 0 notes"},
     {"FormatNamed", "a.txt", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 0, "a.txt: Wavefront OBJ"},

@@ -87,8 +87,9 @@ std::string deep_collada() {
       "version=\"1.4.1\"><library_visual_scenes><visual_scene id=\"s\">";
   for (int i = 0; i < 100000; i++) text += "<node>";
   for (int i = 0; i < 100000; i++) text += "</node>";
-  return text + "</visual_scene></library_visual_scenes><scene><instance_visual_scene "
-                "url=\"#s\"/></scene></COLLADA>\n";
+  return text +
+         "</visual_scene></library_visual_scenes><scene><instance_visual_scene "
+         "url=\"#s\"/></scene></COLLADA>\n";
 }
 
 const PlaceCase kPlaceCases[] = {
@@ -118,11 +119,13 @@ const PlaceCase kPlaceCases[] = {
     // The limits: a file of the own syntax carries 298 points with its polygons; a model of
     // another program is simplified into them, or cut in file order with --truncate.
     {"OwnSyntaxOfTooManyPoints", "t.txt",
-     "Name:t\n" + [] {
-       std::string text;
-       for (int i = 1; i <= 299; i++) text += "point 1:" + std::to_string(i) + ",0,1\n";
-       return text;
-     }() + "====\npolyg 1:RED,1,2,3\n",
+     "Name:t\n" +
+         [] {
+           std::string text;
+           for (int i = 1; i <= 299; i++) text += "point 1:" + std::to_string(i) + ",0,1\n";
+           return text;
+         }() +
+         "====\npolyg 1:RED,1,2,3\n",
      "", 1, "<no model>", "more points than the viewer's reader takes (299)"},
     {"BigMeshSimplified", "t.obj", bumpy_grid(), "", 0, nullptr,
      "1681 points and 3200 triangles, simplified to"},

@@ -42,27 +42,52 @@ struct SmoothLineCase {
 };
 
 const SmoothLineCase SMOOTH_LINES[] = {
-    {"shallow, gradient 0x4000", 0, 0, 4, 1,
-     {Put(0, 0, 238), Put(0, 1, 235), Put(4, 1, 238), Put(4, 2, 235), Put(1, 0, 240), Put(1, 1, 237),
-      Put(2, 0, 238), Put(2, 1, 239), Put(3, 0, 236), Put(3, 1, 241)}},
-    {"the same line reversed", 4, 1, 0, 0,
-     {Put(0, 0, 238), Put(0, 1, 235), Put(4, 1, 238), Put(4, 2, 235), Put(1, 0, 240), Put(1, 1, 237),
-      Put(2, 0, 238), Put(2, 1, 239), Put(3, 0, 236), Put(3, 1, 241)}},
-    {"exact diagonal, steep case", 0, 0, 2, 2,
-     {Put(0, 0, 238), Put(1, 0, 235), Put(2, 2, 238), Put(3, 2, 235), Put(1, 1, 242), Put(2, 1, 235)}},
-    {"steep", 10, 10, 11, 14,
+    {"shallow, gradient 0x4000",
+     0,
+     0,
+     4,
+     1,
+     {Put(0, 0, 238), Put(0, 1, 235), Put(4, 1, 238), Put(4, 2, 235), Put(1, 0, 240),
+      Put(1, 1, 237), Put(2, 0, 238), Put(2, 1, 239), Put(3, 0, 236), Put(3, 1, 241)}},
+    {"the same line reversed",
+     4,
+     1,
+     0,
+     0,
+     {Put(0, 0, 238), Put(0, 1, 235), Put(4, 1, 238), Put(4, 2, 235), Put(1, 0, 240),
+      Put(1, 1, 237), Put(2, 0, 238), Put(2, 1, 239), Put(3, 0, 236), Put(3, 1, 241)}},
+    {"exact diagonal, steep case",
+     0,
+     0,
+     2,
+     2,
+     {Put(0, 0, 238), Put(1, 0, 235), Put(2, 2, 238), Put(3, 2, 235), Put(1, 1, 242),
+      Put(2, 1, 235)}},
+    {"steep",
+     10,
+     10,
+     11,
+     14,
      {Put(10, 10, 238), Put(11, 10, 235), Put(11, 14, 238), Put(12, 14, 235), Put(10, 11, 240),
       Put(11, 11, 237), Put(10, 12, 238), Put(11, 12, 239), Put(10, 13, 236), Put(11, 13, 241)}},
     // 1/6 is 0x2AAA truncated (0x2AAB rounded): at x = 3 the position is 0x7FFE, not 0x8001.
-    {"gradient truncated toward zero", 0, 0, 6, 1,
-     {Put(0, 0, 238), Put(0, 1, 235), Put(6, 1, 238), Put(6, 2, 235), Put(1, 0, 241), Put(1, 1, 236),
-      Put(2, 0, 240), Put(2, 1, 237), Put(3, 0, 239), Put(3, 1, 238), Put(4, 0, 237), Put(4, 1, 240),
-      Put(5, 0, 236), Put(5, 1, 241)}},
+    {"gradient truncated toward zero",
+     0,
+     0,
+     6,
+     1,
+     {Put(0, 0, 238), Put(0, 1, 235), Put(6, 1, 238), Put(6, 2, 235), Put(1, 0, 241),
+      Put(1, 1, 236), Put(2, 0, 240), Put(2, 1, 237), Put(3, 0, 239), Put(3, 1, 238),
+      Put(4, 0, 237), Put(4, 1, 240), Put(5, 0, 236), Put(5, 1, 241)}},
     // -1/6 is -0x2AAA, toward zero and not down: at y = 3 the position is 0x8002.
-    {"negative gradient truncated toward zero", 0, 6, 1, 0,
-     {Put(1, 0, 238), Put(2, 0, 235), Put(0, 6, 238), Put(1, 6, 235), Put(0, 1, 236), Put(1, 1, 241),
-      Put(0, 2, 237), Put(1, 2, 240), Put(0, 3, 238), Put(1, 3, 239), Put(0, 4, 240), Put(1, 4, 237),
-      Put(0, 5, 241), Put(1, 5, 236)}},
+    {"negative gradient truncated toward zero",
+     0,
+     6,
+     1,
+     0,
+     {Put(1, 0, 238), Put(2, 0, 235), Put(0, 6, 238), Put(1, 6, 235), Put(0, 1, 236),
+      Put(1, 1, 241), Put(0, 2, 237), Put(1, 2, 240), Put(0, 3, 238), Put(1, 3, 239),
+      Put(0, 4, 240), Put(1, 4, 237), Put(0, 5, 241), Put(1, 5, 236)}},
 };
 
 TEST_F(DrawTest, DrawSmoothLineWritesEveryPixelInOrder) {
@@ -130,7 +155,15 @@ TEST_F(DrawTest, DrawLineDispatchCases) {
     size_t calls;
   };
   const Case cases[] = {
-      {"a point is one pixel through hline", 1, 5, 7, 5, 7, 255, {DrawCall::HLINE, {5, 7, 5, 255}}, 1},
+      {"a point is one pixel through hline",
+       1,
+       5,
+       7,
+       5,
+       7,
+       255,
+       {DrawCall::HLINE, {5, 7, 5, 255}},
+       1},
       {"horizontal white", 1, 30, 9, 3, 9, 255, {DrawCall::HLINE, {30, 9, 3, 255}}, 1},
       {"vertical white", 1, 10, 20, 10, 30, 255, {DrawCall::VLINE, {10, 20, 30, 255}}, 1},
       {"coloured diagonal", 1, 0, 0, 40, 10, 39, {DrawCall::LINE, {0, 0, 40, 10, 39}}, 1},
@@ -194,7 +227,8 @@ TEST_F(DrawTest, DrawCircleOtherwiseIsAllegroCircle) {
     smooth_drawing = c.smooth;
     VtableRecorder recorder;
     draw_circle(100, 120, 17, c.colour);
-    EXPECT_EQ(recorder.calls(), (std::vector<DrawCall>{{DrawCall::CIRCLE, {100, 120, 17, c.colour}}}));
+    EXPECT_EQ(recorder.calls(),
+              (std::vector<DrawCall>{{DrawCall::CIRCLE, {100, 120, 17, c.colour}}}));
   }
 }
 
@@ -210,7 +244,8 @@ TEST_F(DrawTest, DrawWrappersCallAllegro) {
   const Case cases[] = {
       {"draw_pixel", [] { draw_pixel(3, 4, 9); }, {DrawCall::PUTPIXEL, {3, 4, 9}}},
       {"draw_disc", [] { draw_disc(100, 120, 3, 2); }, {DrawCall::CIRCLEFILL, {100, 120, 3, 2}}},
-      {"draw_triangle", [] { draw_triangle(1, 2, 30, 4, 5, 60, 7); },
+      {"draw_triangle",
+       [] { draw_triangle(1, 2, 30, 4, 5, 60, 7); },
        {DrawCall::TRIANGLE, {1, 2, 30, 4, 5, 60, 7}}},
   };
   for (const Case& c : cases) {
@@ -271,8 +306,9 @@ TEST_F(DrawTest, DrawSetClipAreaAsAllegroSetClip) {
   for (const Case& c : cases) {
     set_clip_area(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(back_buffer->clip, c.clip);
-    EXPECT_EQ((std::vector<int>{back_buffer->cl, back_buffer->ct, back_buffer->cr, back_buffer->cb}),
-              (std::vector<int>{c.cl, c.ct, c.cr, c.cb}));
+    EXPECT_EQ(
+        (std::vector<int>{back_buffer->cl, back_buffer->ct, back_buffer->cr, back_buffer->cb}),
+        (std::vector<int>{c.cl, c.ct, c.cr, c.cb}));
   }
 }
 

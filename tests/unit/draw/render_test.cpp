@@ -1,11 +1,12 @@
 // The depth-sorted render list.
 
+#include "draw/render.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "draw/draw.h"
-#include "draw/render.h"
 #include "headless.h"
 #include "shell/startup.h"
 #include "vtable_recorder.h"
@@ -87,12 +88,18 @@ TEST_F(RenderTest, RenderDrawsEachEntryByItsCount) {
   };
   const Case cases[] = {
       {"count 1: a disc of radius 3", 1, points, 2, {{DrawCall::CIRCLEFILL, {100, 120, 3, 2}}}},
-      {"count 2 white: the anti-aliased line", 2, line, 255,
-       {Put(0, 0, 238), Put(0, 1, 235), Put(4, 1, 238), Put(4, 2, 235), Put(1, 0, 240), Put(1, 1, 237),
-        Put(2, 0, 238), Put(2, 1, 239), Put(3, 0, 236), Put(3, 1, 241)}},
+      {"count 2 white: the anti-aliased line",
+       2,
+       line,
+       255,
+       {Put(0, 0, 238), Put(0, 1, 235), Put(4, 1, 238), Put(4, 2, 235), Put(1, 0, 240),
+        Put(1, 1, 237), Put(2, 0, 238), Put(2, 1, 239), Put(3, 0, 236), Put(3, 1, 241)}},
       {"count 2 coloured: Allegro line", 2, points, 39, {{DrawCall::LINE, {100, 120, 0, 0, 39}}}},
       {"count 3: polygon", 3, points, 11, {{DrawCall::POLYGON, {3, 100, 120, 0, 0, 9, 9, 11}}}},
-      {"count 8: polygon", 8, points, 11,
+      {"count 8: polygon",
+       8,
+       points,
+       11,
        {{DrawCall::POLYGON, {8, 100, 120, 0, 0, 9, 9, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 11}}}},
       {"count 0: polygon of nothing", 0, points, 11, {{DrawCall::POLYGON, {0, 11}}}},
   };

@@ -1,12 +1,13 @@
 // Text on the real fonts of the built korvane.dat.
 
+#include "draw/text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "draw/text.h"
 #include "headless.h"
 #include "shell/startup.h"
 
@@ -29,7 +30,8 @@ class TextTest : public ::testing::Test {
   std::vector<int> differing_rows() const {
     std::vector<int> rows;
     for (int y = 0; y < SCREEN_SIZE; y++)
-      if (std::memcmp(back_buffer->line[y], reference->line[y], SCREEN_SIZE) != 0) rows.push_back(y);
+      if (std::memcmp(back_buffer->line[y], reference->line[y], SCREEN_SIZE) != 0)
+        rows.push_back(y);
     return rows;
   }
   BITMAP* reference = nullptr;
@@ -55,7 +57,7 @@ TEST_F(TextTest, TextDrawTextPaintsItsCellsInColourOne) {
   draw_text(10, 25, s);
   const int w = text_length(text_font(), s), h = text_height(text_font());
   const std::vector<int> cell = colour_counts(10, 25, w, h);
-  EXPECT_EQ(cell[PREFILL], 0);       // what was under the text is hidden
+  EXPECT_EQ(cell[PREFILL], 0);  // what was under the text is hidden
   EXPECT_GT(cell[TEXT_BACKGROUND], 0);
   EXPECT_GT(cell[255], 0);
   EXPECT_EQ(cell[TEXT_BACKGROUND] + cell[255], w * h);
@@ -81,7 +83,7 @@ TEST_F(TextTest, TextDrawTextCentredChoosesTheFontByExactly140) {
     int font_choice, colour;
     bool title;
   };
-  const Case cases[] = {{140, 255, true}, {140, 39, true}, {139, 39, false},
+  const Case cases[] = {{140, 255, true}, {140, 39, true},  {139, 39, false},
                         {141, 39, false}, {120, 39, false}, {0, 200, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.font_choice);
@@ -90,7 +92,8 @@ TEST_F(TextTest, TextDrawTextCentredChoosesTheFontByExactly140) {
     draw_text_centred(470, name, c.font_choice, c.colour);
     FONT* f = c.title ? title_font() : text_font();
     // Centred on column 256: the left edge at 256 - (width / 2, truncated).
-    textout_ex(reference, f, name, 256 - text_length(f, name) / 2, 470, c.title ? -1 : c.colour, -1);
+    textout_ex(reference, f, name, 256 - text_length(f, name) / 2, 470, c.title ? -1 : c.colour,
+               -1);
     EXPECT_EQ(differing_rows(), std::vector<int>{});
   }
   // The title font in its own colours is not the text font in any one colour.
@@ -109,11 +112,13 @@ TEST_F(TextTest, TextDrawWrappedTextBreaksAfterSpaceCommaOrFullStop) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"Hello world, this is. A test", 20, 100,  // 10 characters a line
+      {"Hello world, this is. A test",
+       20,
+       100,  // 10 characters a line
        {"Hello ", "world, ", "this is. ", "A test"}},
       {"Fits.", 20, 100, {"Fits."}},
       {"abcdefghijklmnopqrstuvwxyz", 0, 80, {"abcdefghij", "klmnopqrst", "uvwxyz"}},  // no break
-      {"one,two.three four", 0, 48, {"one,", "two.", "three ", "four"}},  // 6 a line
+      {"one,two.three four", 0, 48, {"one,", "two.", "three ", "four"}},              // 6 a line
       {"", 0, 80, {}},
       {"nothing fits", 0, 7, {}},
   };
@@ -123,7 +128,8 @@ TEST_F(TextTest, TextDrawWrappedTextBreaksAfterSpaceCommaOrFullStop) {
     clear_to_color(reference, PREFILL);
     draw_wrapped_text(c.x1, 100, c.x2, 12345, c.text);
     for (size_t i = 0; i < c.lines.size(); i++)
-      textout_ex(reference, text_font(), c.lines[i].c_str(), c.x1, 100 + 16 * static_cast<int>(i), 255, -1);
+      textout_ex(reference, text_font(), c.lines[i].c_str(), c.x1, 100 + 16 * static_cast<int>(i),
+                 255, -1);
     EXPECT_EQ(differing_rows(), std::vector<int>{});
   }
 }

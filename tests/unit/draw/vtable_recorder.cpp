@@ -9,7 +9,7 @@ namespace {
 GFX_VTABLE original_table;   // what back_buffer drew with before the recorder
 GFX_VTABLE recording_table;  // the same with the noting functions
 std::vector<DrawCall> recorded;
-int depth = 0;               // > 0 while an original drawing function runs
+int depth = 0;  // > 0 while an original drawing function runs
 
 // Notes the call when it comes from outside Allegro, then runs the original.
 template <typename Draw>

@@ -1,10 +1,10 @@
 // The built korvane.dat: item order and types, the fonts, and the colours the program relies on.
 
 #include <gtest/gtest.h>
+#include <unistd.h>  // Required for: chdir(), getcwd()
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>  // Required for: chdir(), getcwd()
 
 #include "headless.h"
 #include "shell/startup.h"
@@ -51,18 +51,30 @@ enum Hue { BLACK, WHITE, GREY, RED, DARK_RED, GREEN, BLUE, CYAN, YELLOW, GOLD, O
 bool looks(Hue hue, const RGB& c) {
   const int r = c.r, g = c.g, b = c.b;
   switch (hue) {
-    case BLACK: return r == 0 && g == 0 && b == 0;
-    case WHITE: return r == 63 && g == 63 && b == 63;
-    case GREY: return r == g && g == b && r > 8 && r < 63;
-    case RED: return r > 40 && g < 10 && b < 10;
-    case DARK_RED: return r >= 20 && r <= 40 && g < 5 && b < 5;
-    case GREEN: return g > 20 && r < g / 2 && b < g / 2;
-    case BLUE: return b > 25 && r < b && g < b;
-    case CYAN: return g > 50 && b > 50 && r < 10;
-    case YELLOW: return r > 35 && g > 35 && b < r - 10 && std::abs(r - g) < 8;
-    case GOLD: return r > 55 && g > 40 && g < r - 5 && b < 10;
-    case ORANGE: return r > 45 && g > 10 && g < r - 10 && b < 20;
-    case PINK: return r > 55 && g > 25 && g < r && b > 35;
+    case BLACK:
+      return r == 0 && g == 0 && b == 0;
+    case WHITE:
+      return r == 63 && g == 63 && b == 63;
+    case GREY:
+      return r == g && g == b && r > 8 && r < 63;
+    case RED:
+      return r > 40 && g < 10 && b < 10;
+    case DARK_RED:
+      return r >= 20 && r <= 40 && g < 5 && b < 5;
+    case GREEN:
+      return g > 20 && r < g / 2 && b < g / 2;
+    case BLUE:
+      return b > 25 && r < b && g < b;
+    case CYAN:
+      return g > 50 && b > 50 && r < 10;
+    case YELLOW:
+      return r > 35 && g > 35 && b < r - 10 && std::abs(r - g) < 8;
+    case GOLD:
+      return r > 55 && g > 40 && g < r - 5 && b < 10;
+    case ORANGE:
+      return r > 45 && g > 10 && g < r - 10 && b < 20;
+    case PINK:
+      return r > 55 && g > 25 && g < r && b > 35;
   }
   return false;
 }
@@ -72,10 +84,10 @@ TEST(DataFile, NamedEntriesShowTheirNamedColours) {
     int index;
     Hue hue;
   } named[] = {
-      {0, BLACK},     {1, DARK_RED}, {2, GREEN},   {4, BLUE},     {11, CYAN},    {17, GREEN},
-      {28, DARK_RED}, {37, YELLOW},  {39, GOLD}, {45, BLUE},    {46, BLUE},    {49, RED},
-      {71, RED},      {76, ORANGE},  {77, ORANGE}, {86, GREEN},   {89, YELLOW},  {122, ORANGE},
-      {133, BLUE},    {160, YELLOW}, {183, PINK},  {234, GREY},   {237, GREY},   {248, GREY},
+      {0, BLACK},     {1, DARK_RED}, {2, GREEN},   {4, BLUE},   {11, CYAN},   {17, GREEN},
+      {28, DARK_RED}, {37, YELLOW},  {39, GOLD},   {45, BLUE},  {46, BLUE},   {49, RED},
+      {71, RED},      {76, ORANGE},  {77, ORANGE}, {86, GREEN}, {89, YELLOW}, {122, ORANGE},
+      {133, BLUE},    {160, YELLOW}, {183, PINK},  {234, GREY}, {237, GREY},  {248, GREY},
       {251, YELLOW},  {242, WHITE},  {255, WHITE},
   };
   for (const auto& n : named) {
@@ -99,7 +111,8 @@ TEST(DataFile, FoundInTheWorkingDirectoryFirst) {
   EXPECT_STREQ(path, "korvane.dat");
   ASSERT_EQ(std::remove(here.c_str()), 0);
   if (find_data_file("/nowhere/korvane_show", path, sizeof path) == 0)
-    EXPECT_STRNE(path, "korvane.dat") << "an installed copy is found once the working directory has none";
+    EXPECT_STRNE(path, "korvane.dat")
+        << "an installed copy is found once the working directory has none";
   else
     EXPECT_STREQ(path, "korvane.dat") << "the failure names the file as the message does";
   ASSERT_EQ(chdir(cwd), 0);

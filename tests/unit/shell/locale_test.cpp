@@ -37,9 +37,11 @@ TEST(Locale, KeyboardStartLeavesNumbersWithADecimalPoint) {
   const std::string file = dir + "/tri.asc";
   std::FILE* f = std::fopen(file.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  std::fputs("Named object: \"tri\"\nVertex 0: X: 10.5 Y: 0.5 Z: 0.5\nVertex 1: X: 0.5 Y: 10.5 Z: 0.5\n"
-             "Vertex 2: X: 0.5 Y: 0.5 Z: 10.5\nFace list:\nFace 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\n"
-             "Material:\"Material49\"\n", f);
+  std::fputs(
+      "Named object: \"tri\"\nVertex 0: X: 10.5 Y: 0.5 Z: 0.5\nVertex 1: X: 0.5 Y: 10.5 Z: 0.5\n"
+      "Vertex 2: X: 0.5 Y: 0.5 Z: 10.5\nFace list:\nFace 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\n"
+      "Material:\"Material49\"\n",
+      f);
   std::fclose(f);
   Model* first = model_get(1);
   static ModelKept saved;

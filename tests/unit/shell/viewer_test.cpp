@@ -1,11 +1,13 @@
 // The viewer's key commands, its frame logic (fly-in, fly-away, the next model) and the
 // palette picker, all without a window.
 
+#include "shell/viewer.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>  // Required for: chdir(), getcwd(), access()
 
 #include <cstdio>
 #include <functional>
-#include <unistd.h>  // Required for: chdir(), getcwd(), access()
 
 #include "draw/draw.h"
 #include "headless.h"
@@ -14,7 +16,6 @@
 #include "scene/scene.h"
 #include "shell/palette_picker.h"
 #include "shell/startup.h"
-#include "shell/viewer.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ std::ostream& operator<<(std::ostream& os, const State& s) {
 
 State capture() {
   const SceneObject& o = scene[0];
-  return {z_speed,   palette_mode, palette_cursor, chosen_colour, point_cursor, polygon_cursor,
-          wireframe, show_axes,    point_move_x,   point_move_y,  point_move_z, o.pitch_turn,
-          o.yaw_turn, o.roll_turn, o.position.z};
+  return {z_speed,        palette_mode, palette_cursor, chosen_colour, point_cursor,
+          polygon_cursor, wireframe,    show_axes,      point_move_x,  point_move_y,
+          point_move_z,   o.pitch_turn, o.yaw_turn,     o.roll_turn,   o.position.z};
 }
 
 void apply(const State& s) {
@@ -95,16 +96,20 @@ TEST_F(Viewer, KeyTableInBothPaletteModes) {
     Edit expect;  // applied to the starting state after the turn counters are stopped
   };
   const Row rows[] = {
-      {"space", 0, KEY_SPACE, [](State& s) { s.z_speed = 100, s.point_cursor = 0, s.polygon_cursor = 0; }},
-      {"space in picker", 1, KEY_SPACE, [](State& s) { s.z_speed = 100, s.point_cursor = 0, s.polygon_cursor = 0; }},
+      {"space", 0, KEY_SPACE,
+       [](State& s) { s.z_speed = 100, s.point_cursor = 0, s.polygon_cursor = 0; }},
+      {"space in picker", 1, KEY_SPACE,
+       [](State& s) { s.z_speed = 100, s.point_cursor = 0, s.polygon_cursor = 0; }},
       {"pgdn", 0, KEY_PGDN, [](State& s) { s.point_cursor = 4; }},
       {"pgup", 1, KEY_PGUP, [](State& s) { s.point_cursor = 6; }},
       {"del", 0, KEY_DEL, [](State& s) { s.polygon_cursor = 6; }},
       {"insert", 1, KEY_INSERT, [](State& s) { s.polygon_cursor = 8; }},
       {"down", 0, KEY_DOWN, [](State& s) { s.pitch = -8; }},
       {"up", 0, KEY_UP, [](State& s) { s.pitch = 8; }},
-      {"down in picker", 1, KEY_DOWN, [](State& s) { s.palette_cursor = 19, s.pitch = -TURN_ENDLESS; }},
-      {"up in picker wraps", 1, KEY_UP, [](State& s) { s.palette_cursor = 243, s.pitch = -TURN_ENDLESS; }},
+      {"down in picker", 1, KEY_DOWN,
+       [](State& s) { s.palette_cursor = 19, s.pitch = -TURN_ENDLESS; }},
+      {"up in picker wraps", 1, KEY_UP,
+       [](State& s) { s.palette_cursor = 243, s.pitch = -TURN_ENDLESS; }},
       {"left", 0, KEY_LEFT, [](State& s) { s.yaw = -8; }},
       {"right", 0, KEY_RIGHT, [](State& s) { s.yaw = 8; }},
       {"left in picker", 1, KEY_LEFT, [](State& s) { s.palette_cursor = 2, s.yaw = 5; }},
@@ -123,7 +128,8 @@ TEST_F(Viewer, KeyTableInBothPaletteModes) {
       {"e", 1, KEY_E, [](State& s) { s.show_axes = 1; }},
       {"r", 0, KEY_R, [](State&) {}},
       {"enter outside the picker", 0, KEY_ENTER, [](State&) {}},
-      {"enter in the picker", 1, KEY_ENTER, [](State& s) { s.chosen_colour = 3, s.palette_mode = 0; }},
+      {"enter in the picker", 1, KEY_ENTER,
+       [](State& s) { s.chosen_colour = 3, s.palette_mode = 0; }},
       {"f4 opens", 0, KEY_F4, [](State& s) { s.palette_mode = 1; }},
       {"f4 closes", 1, KEY_F4, [](State& s) { s.palette_mode = 0; }},
       {"escape in the picker", 1, KEY_ESC, [](State& s) { s.palette_mode = 0; }},
@@ -219,7 +225,8 @@ TEST_F(Viewer, NextModelSearchEndsWhenNoModelIsSelectable) {
   z_speed = 100;
   viewer_frame();  // must return: one pass round the table, then the same model again
   EXPECT_EQ(current_model, 7);
-  for (int n = 1; n <= MODEL_BUILTIN_COUNT; n++) model_get(n)->attributes[MODEL_SELECTABLE] = saved[n - 1];
+  for (int n = 1; n <= MODEL_BUILTIN_COUNT; n++)
+    model_get(n)->attributes[MODEL_SELECTABLE] = saved[n - 1];
 }
 
 TEST_F(Viewer, ThePickerStandsInForTheSceneWhileTheFlyAwayGoesOn) {
