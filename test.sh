@@ -7,6 +7,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 jobs="$(nproc)"
 
 status=0
+echo "=== format"
+"$here/tools/format.sh" --check || status=1
 for variant in plain asan; do
   dir="$here/build"
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)

@@ -10,7 +10,7 @@ packages=(g++ cmake make pkg-config liballegro4-dev libloadpng4-dev libpng-dev z
           libassimp-dev libmeshoptimizer-dev libstb-dev libgif-dev scdoc dpkg-dev file)
 for arg in "$@"; do
   case "$arg" in
-    --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev locales
+    --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev locales clang-format
                     desktop-file-utils shared-mime-info libglib2.0-bin man-db) ;;
     --bench) packages+=(libbenchmark-dev valgrind time) ;;
     *) echo "install_deps.sh: unknown option $arg" >&2; exit 2 ;;
