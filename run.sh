@@ -4,7 +4,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/tools/install_deps.sh"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$here/build" -j"$(nproc)" --target korvane_show korvane_dat > /dev/null
+# korvane_model too: the viewer runs it to import the models of other programs.
+cmake --build "$here/build" -j"$(nproc)" --target korvane_show korvane_model korvane_dat > /dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<TXT
