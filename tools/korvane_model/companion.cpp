@@ -132,6 +132,7 @@ int companion_import_mesh(ImportMesh* mesh, const CompanionImport* request) {
   // Points are counted once welded: formats that list a face's corners apart (STL, and the
   // library's own output of many others) would otherwise count each point several times.
   import_weld(mesh);
+  import_turn_outward(mesh);
   companion_source_points = (int)mesh->points.size();
   if (request->truncate) {
     import_truncate(mesh);

@@ -93,6 +93,11 @@ int import_read_memory(const unsigned char* bytes, size_t size, const char* hint
 // the points no triangle uses and the triangles that lose an area.
 void import_weld(ImportMesh* mesh);
 
+// Turns every triangle round when the mesh is closed, wound alike all over and inside out
+// (its volume negative): the viewer would show its inside. Returns 1 when it turned them.
+// An open or inconsistent mesh is left as it is. (import_outward.cpp)
+int import_turn_outward(ImportMesh* mesh);
+
 // Brings the mesh within IMPORT_MAX_POINTS and IMPORT_MAX_POLYGONS: simplifies it where it
 // is over (keeping its silhouette), gives each triangle its palette colour (shaded unless
 // options->flat), and joins neighbouring coplanar triangles of one colour into convex

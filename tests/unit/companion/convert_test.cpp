@@ -46,6 +46,49 @@ TEST_F(Convert, ObjImportedWithinTheLimits) {
   EXPECT_NE(viewer_reads(directory + "/out.txt"), "<no model>");
 }
 
+// Whether every polygon of model number 1 turns its front, (b - a) x (c - a), away from the
+// middle of the model's points: what the viewer needs of a closed convex model to draw its
+// outside.
+bool all_face_out(const Model* model) {
+  double middle[3] = {0, 0, 0};
+  for (int i = 1; i < model->point_count; i++) {
+    middle[0] += model->points[i].x / double(model->point_count - 1);
+    middle[1] += model->points[i].y / double(model->point_count - 1);
+    middle[2] += model->points[i].z / double(model->point_count - 1);
+  }
+  for (int j = 0; j < model->polygon_count; j++) {
+    const ModelPolygon& polygon = model->polygons[j];
+    const ModelPoint& a = model->points[polygon.corners[0]];
+    const ModelPoint& b = model->points[polygon.corners[1]];
+    const ModelPoint& c = model->points[polygon.corners[2]];
+    const double u[3] = {double(b.x - a.x), double(b.y - a.y), double(b.z - a.z)};
+    const double v[3] = {double(c.x - a.x), double(c.y - a.y), double(c.z - a.z)};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    const double out[3] = {a.x - middle[0], a.y - middle[1], a.z - middle[2]};
+    if (n[0] * out[0] + n[1] * out[1] + n[2] * out[2] <= 0) return false;
+  }
+  return true;
+}
+
+// A cube wound inside out, as some exporters write STL files, comes in with its faces out; a
+// cube wound right stays so.
+TEST_F(Convert, InsideOutModelTurnedRound) {
+  const std::string points =
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n";
+  // Counter-clockwise seen from outside, as OBJ wants its front faces.
+  const std::string outward = "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+  const std::string inward = "f 2 3 4 1\nf 8 7 6 5\nf 5 6 2 1\nf 6 7 3 2\nf 7 8 4 3\nf 8 5 1 4\n";
+  for (const std::string& faces : {outward, inward}) {
+    write_file(directory + "/cube.obj", points + faces);
+    const RunResult result = run_companion("convert cube.obj -o out.txt --flat", directory);
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_NE(viewer_reads(directory + "/out.txt"), "<no model>");
+    EXPECT_EQ(model_get(1)->polygon_count, 6);
+    EXPECT_TRUE(all_face_out(model_get(1))) << read_file(directory + "/out.txt");
+  }
+}
+
 struct PlaceCase {
   const char* label;
   const char* input;  // file name in the scratch directory
