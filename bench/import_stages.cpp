@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int triangles = std::atoi(argv[1]);
+  import_program = KORVANE_IMPORT_EXE;
   const std::string path = std::string(argv[2]) + "/bumpy_" + argv[1] + ".glb";
   {
     std::vector<float> points;

@@ -14,6 +14,7 @@ FAILURES = []
 FILES = {
     "usr/bin/korvane_show",
     "usr/bin/korvane_model",
+    "usr/libexec/korvane/korvane_import",
     "usr/share/korvane/korvane.dat",
     "usr/share/korvane/readme.txt",
     "usr/share/doc/korvane_show/README.md",
@@ -25,7 +26,9 @@ FILES = {
 } | {"usr/share/icons/hicolor/%dx%d/apps/korvane-show.png" % (s, s) for s in (16, 22, 24, 32, 48, 64, 128, 256)}
 
 # The runtime libraries the programs link, by Debian package: each must be a dependency.
-LIBRARIES = ("liballegro4.4", "zlib1g", "libgif7", "libc6", "libstdc++6")
+LIBRARIES = ("liballegro4.4", "zlib1g", "libgif7", "libc6", "libstdc++6", "libassimp5",
+             "libmeshoptimizer2d")
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "companion")
 
 
 def check(ok, what):
@@ -79,6 +82,10 @@ def main():
                 "-o", "icon.png", cwd=work)
         check(r.returncode == 0 and os.path.exists(os.path.join(work, "icon.png")),
               "korvane_model finds its data file in share/korvane (%s)" % r.stderr.strip())
+        r = run(os.path.join(root, "usr/bin/korvane_model"), "convert", os.path.join(FIXTURES, "prism.obj"),
+                "-o", "prism.txt", cwd=work)
+        check(r.returncode == 0 and os.path.exists(os.path.join(work, "prism.txt")),
+              "korvane_model finds korvane_import in libexec/korvane (%s)" % r.stderr.strip())
         for page in ("korvane_show", "korvane_model"):
             r = run("man", "-l", os.path.join(root, "usr/share/man/man1", page + ".1.gz"),
                     env=dict(os.environ, MANPAGER="cat", PAGER="cat"))

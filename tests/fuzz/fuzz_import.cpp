@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "companion.h"  // Required for: companion_import_mesh, companion_import_defaults
+#include "companion.h"  // Required for: companion_import_fitted, companion_import_defaults
 #include "fuzz_support.h"
 #include "import.h"
 #include "model/model_file.h"  // Required for: save_model_file_to, load_model_file
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The library reads in a child process; one that labours on an input is ended well within
   // the fuzzer's own timeout, which would otherwise count the wait as a fault of ours.
   import_library_seconds = 2;
+  import_program = KORVANE_IMPORT_EXE;
   return 0;
 }
 
@@ -31,12 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char why[IMPORT_WHY_SIZE];
   const CompanionImport request = companion_import_defaults();
   if (import_read_memory(data + 1, size - 1, hint, &request.options, &mesh, why) != 0) return 0;
-  if (companion_import_mesh(&mesh, &request) != COMPANION_READ_MODEL) return 0;
+  // The fitting runs here, not in korvane_import: it is this project's code, and the fuzzer
+  // is to see it fail.
+  ImportTally tally;
+  if (import_shape(&mesh, &request.options, request.truncate, &tally, why) != 0) return 0;
+  if (companion_import_fitted(&mesh, &tally, &request) != COMPANION_READ_MODEL) return 0;
 
   Model* model = model_get(1);
-  fuzz_check_model(model, MODEL_LOADED_CAPACITY, "companion_import_mesh");
+  fuzz_check_model(model, MODEL_LOADED_CAPACITY, "companion_import_fitted");
   if (model->point_count > IMPORT_MAX_POINTS + 1 || model->polygon_count > IMPORT_MAX_POLYGONS)
-    fuzz_fail("companion_import_mesh", "a model beyond the limits of a model file");
+    fuzz_fail("companion_import_fitted", "a model beyond the limits of a model file");
   const char* out = fuzz_scratch_path("out");
   if (save_model_file_to(1, out) != 0)
     fuzz_fail("save_model_file_to", "the import's model not written");

@@ -121,29 +121,25 @@ int companion_import(const char* path, const CompanionImport* request) {
   companion_why[0] = '\0';
   companion_source_points = companion_source_triangles = 0;
   static ImportMesh mesh;  // kept between calls: its tables' memory is used again
-  if (import_read(path, &request->options, &mesh, companion_why) != 0)
-    return COMPANION_READ_NO_MODEL;
-  return companion_import_mesh(&mesh, request);
+  ImportTally tally = {};
+  const int converted =
+      import_convert(path, &request->options, request->truncate, &mesh, &tally, companion_why);
+  std::snprintf(companion_format, sizeof companion_format, "%s", mesh.format);
+  if (converted != 0) return COMPANION_READ_NO_MODEL;
+  return companion_import_fitted(&mesh, &tally, request);
 }
 
-int companion_import_mesh(ImportMesh* mesh, const CompanionImport* request) {
+int companion_import_fitted(ImportMesh* mesh, const ImportTally* tally,
+                            const CompanionImport* request) {
   std::snprintf(companion_format, sizeof companion_format, "%s", mesh->format);
-  companion_source_triangles = mesh->source_triangles;
-  // Points are counted once welded: formats that list a face's corners apart (STL, and the
-  // library's own output of many others) would otherwise count each point several times.
-  import_weld(mesh);
-  import_turn_outward(mesh);
-  companion_source_points = (int)mesh->points.size();
-  if (request->truncate) {
-    import_truncate(mesh);
-    companion_kept_points = (int)mesh->points.size();
-    companion_kept_triangles = (int)mesh->triangles.size();
-  }
+  companion_source_points = tally->source_points;
+  companion_source_triangles = tally->source_triangles;
+  companion_kept_points = tally->kept_points;
+  companion_kept_triangles = tally->kept_triangles;
   Model scratch = {};
   scratch.points = companion_import_points;
   scratch.polygons = companion_import_polygons;
-  if (import_fit(mesh, &request->options, companion_why) != 0 ||
-      import_place(mesh, &request->placing, companion_why) != 0 ||
+  if (import_place(mesh, &request->placing, companion_why) != 0 ||
       import_to_model(mesh, &scratch, companion_why) != 0)
     return COMPANION_READ_NO_MODEL;
   companion_copy_to_model_1(&scratch);

@@ -79,8 +79,10 @@ CompanionImport companion_import_defaults();
 // COMPANION_READ_NO_MODEL with companion_why set; model number 1 changes only on a model.
 int companion_import(const char* path, const CompanionImport* request);
 
-// The stages of companion_import after the read, for a mesh read by the caller.
-int companion_import_mesh(ImportMesh* mesh, const CompanionImport* request);
+// The stages of companion_import after the fitting (import_shape), for a mesh the caller
+// fitted with its tally: place, hand over. Returns as companion_import does.
+int companion_import_fitted(ImportMesh* mesh, const ImportTally* tally,
+                            const CompanionImport* request);
 
 // Reads path into model number 1 as the viewer opens it: the viewer's own reader first, and
 // when that gives no model, the import with its defaults. Silent; model number 1 changes only

@@ -1,7 +1,12 @@
 // The import of models made by other programs: a file read into a mesh of triangles in the
 // viewer's frame, then brought within the viewer's limits, coloured from its palette and
-// shaded. korvane_model convert runs the stages in this order: read, weld, fit (simplify,
-// colour, join), place; the viewer never links this code (it runs convert as a child).
+// shaded. The stages run in this order: read, weld, fit (simplify, colour, join), place; the
+// viewer never links this code (it runs korvane_model convert as a child).
+//
+// Two programs share it. korvane_import (tools/korvane_import) alone links the import library
+// and the simplifier: it reads and fits. korvane_model sniffs, starts korvane_import for a
+// file of another program, and places its answer; its every other start is spared the
+// loading of those libraries, which cost more than a whole thumbnail.
 //
 // Unlike the viewer, the import allocates: a source mesh has any size. Nothing here keeps
 // memory between calls except what the caller's ImportMesh holds.
@@ -81,21 +86,50 @@ int import_read(const char* path, const ImportOptions* options, ImportMesh* mesh
 // in (30; the whole read may take twice that before the process is ended).
 extern int import_library_seconds;
 
+// The program that reads the import library's formats (korvane_import) when not null; by
+// default it is looked for beside this program, then in its prefix's libexec/korvane, then
+// in the installed one. Tests and tools built elsewhere name it here.
+extern const char* import_program;
+
+// Writes the path of the reading program to path (size bytes). Returns 0, or -1 when there is
+// none that can be run.
+int import_program_find(char* path, size_t size);
+
 // The same for size bytes in memory; hint is the file name whose ending helps tell the format.
 // The entry point for a fuzzer: any bytes give a status, never a fault.
 int import_read_memory(const unsigned char* bytes, size_t size, const char* hint,
                        const ImportOptions* options, ImportMesh* mesh, char* why);
 
+// What the import counted on its way, for convert's message and info's report.
+struct ImportTally {
+  int source_points;     // distinct points of the source, once welded
+  int source_triangles;  // triangles as read
+  int kept_points;       // what the cut of --truncate kept (0 without it)
+  int kept_triangles;
+};
+
+// Reads the file at path and fits it (import_shape) in korvane_import. On 0 mesh holds the
+// points and polygons of the fitted model, in the viewer's frame, not yet placed; on -1 why
+// says why there is none.
+int import_convert(const char* path, const ImportOptions* options, int truncate, ImportMesh* mesh,
+                   ImportTally* tally, char* why);
+
 // ----------------------------------------------------------------------------------------
-// Fitting (import_weld.cpp, import_simplify.cpp, import_colour.cpp, import_join.cpp)
+// Fitting, in korvane_import (tools/korvane_import: import_shape.cpp, import_weld.cpp,
+// import_outward.cpp, import_simplify.cpp, import_colour.cpp, import_join.cpp, import_fit.cpp)
 // ----------------------------------------------------------------------------------------
+// What follows a read: weld, turn outward, count, then the plain cut when truncate is 1, and
+// import_fit. Returns 0, or -1 with why when nothing is left.
+int import_shape(ImportMesh* mesh, const ImportOptions* options, int truncate, ImportTally* tally,
+                 char* why);
+
 // Joins points at the same position (within a millionth of the model's size) into one, drops
 // the points no triangle uses and the triangles that lose an area.
 void import_weld(ImportMesh* mesh);
 
 // Turns every triangle round when the mesh is closed, wound alike all over and inside out
 // (its volume negative): the viewer would show its inside. Returns 1 when it turned them.
-// An open or inconsistent mesh is left as it is. (import_outward.cpp)
+// An open or inconsistent mesh is left as it is.
 int import_turn_outward(ImportMesh* mesh);
 
 // Brings the mesh within IMPORT_MAX_POINTS and IMPORT_MAX_POLYGONS: simplifies it where it

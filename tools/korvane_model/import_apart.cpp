@@ -1,22 +1,27 @@
-// The import library's read in a process of its own. The library still crashes on some
-// damaged files (a mutated ASE, a COLLADA file nested a hundred thousand deep) and leaks on
-// others; in a forked child such a crash costs only this one read, which then fails with its
-// reason, and every command of korvane_model (and the fuzzer) goes on. The child hands the
-// mesh back through a pipe.
+// The import library's read in a process of its own, the program korvane_import. The library
+// still crashes on some damaged files (a mutated ASE, a COLLADA file nested a hundred thousand
+// deep) and leaks on others; in a child such a crash costs only this one read, which then
+// fails with its reason, and every command of korvane_model (and the fuzzer) goes on. And only
+// that program links the library: loading it took 9 ms of every korvane_model start, a
+// thumbnail's whole budget, though most commands and formats never need it.
 
+#include "import_apart.h"
+
+#include <fcntl.h>         // Required for: O_CLOEXEC
 #include <poll.h>          // Required for: poll, the wait for the child's words with a deadline
 #include <signal.h>        // Required for: kill
+#include <sys/mman.h>      // Required for: memfd_create, the request as standard input
 #include <sys/resource.h>  // Required for: setrlimit, the child's CPU time and memory
 #include <sys/wait.h>      // Required for: waitpid
 #include <time.h>          // Required for: clock_gettime, the deadline
-#include <unistd.h>        // Required for: fork, pipe, read, write, _exit
+#include <unistd.h>        // Required for: fork, pipe2, execv, read, write, _exit
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>  // Required for: getenv
 #include <cstring>  // Required for: strsignal, the reason a child ended
-
-#include "import_read_local.h"
+#include <vector>   // Required for: the file's bytes
 
 // A sanitizer reserves terabytes of address space at start-up: an address-space limit in its
 // child would refuse every later allocation. There the CPU limit and the deadline remain.
@@ -31,21 +36,21 @@
 #define APART_SANITIZED 0
 #endif
 
-constexpr rlim_t APART_ADDRESS_SPACE = rlim_t{4} << 30;  // bytes the library's read may map
-constexpr uint64_t APART_MAX_POINTS = 60000000;          // as the library read itself accepts
-constexpr uint64_t APART_MAX_TRIANGLES = 20000000;
+#ifndef KORVANE_LIBEXEC_DIR
+#define KORVANE_LIBEXEC_DIR "/usr/libexec/korvane"
+#endif
 
-// What the child says first; the points and the triangles follow as they lie in memory
-// (the same program on both ends of the pipe).
-struct ApartHeader {
-  int32_t status;
-  int32_t coloured;
-  uint64_t point_count;
-  uint64_t triangle_count;
-  char format[IMPORT_FORMAT_SIZE];
-  char name[MODEL_NAME_SIZE + 1];
-  char why[IMPORT_WHY_SIZE];
-};
+constexpr rlim_t APART_ADDRESS_SPACE = rlim_t{4} << 30;  // bytes the library's read may map
+constexpr int APART_EXIT_EXEC = 127;                     // the reading program did not start
+static const char APART_PROGRAM[] = "korvane_import";
+constexpr int APART_ENVIRONMENT_MAX = 512;  // variables handed on; a larger environment as it is
+constexpr size_t APART_TUNABLES_SIZE = 1024;
+
+// Trap: the library's OBJ reader fills a 16 MiB buffer for every file, however small; in 4 KiB
+// pages that is 4,096 page faults, 50 ms on a virtual machine and most of an OBJ thumbnail.
+// The C library's malloc asks for huge pages when this tunable says so (where the kernel
+// gives them on request, as Debian's does), and the fill then costs a handful of faults.
+static const char APART_TUNABLE[] = "glibc.malloc.hugetlb=1";
 
 static int apart_write_all(int fd, const void* data, size_t size) {
   const char* at = static_cast<const char*>(data);
@@ -86,10 +91,63 @@ static int apart_read_all(int fd, void* data, size_t size, double deadline) {
 }
 
 int import_library_seconds = 30;
+const char* import_program = nullptr;
 
-[[noreturn]] static void apart_child(int fd, const unsigned char* bytes, size_t size,
-                                     const ImportSniff* sniff, const char* directory,
-                                     const ImportOptions* options, ImportMesh* mesh) {
+static int apart_executable(const char* path) { return access(path, X_OK) == 0; }
+
+int import_program_find(char* path, size_t size) {
+  if (import_program) {
+    const int made = std::snprintf(path, size, "%s", import_program);
+    return made > 0 && (size_t)made < size && apart_executable(path) ? 0 : -1;
+  }
+  char self[APART_DIRECTORY_SIZE];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    self[length] = '\0';
+    char* slash = std::strrchr(self, '/');
+    if (slash) {
+      *slash = '\0';
+      // Beside this program in the build tree; under its prefix's libexec once installed,
+      // wherever the package put that prefix.
+      static const char* const beside[] = {"%s/%s", "%s/../libexec/korvane/%s"};
+      for (const char* form : beside) {
+        const int made = std::snprintf(path, size, form, self, APART_PROGRAM);
+        if (made > 0 && (size_t)made < size && apart_executable(path)) return 0;
+      }
+    }
+  }
+  const int made = std::snprintf(path, size, "%s/%s", KORVANE_LIBEXEC_DIR, APART_PROGRAM);
+  return made > 0 && (size_t)made < size && apart_executable(path) ? 0 : -1;
+}
+
+// The environment of the reading program: this one's, with the huge-page tunable added to
+// whatever tunables it already sets. Made before the fork, which may not allocate.
+static char* const* apart_environment() {
+  static char* environment[APART_ENVIRONMENT_MAX + 2];
+  static char tunables[APART_TUNABLES_SIZE];
+  const char* given = std::getenv("GLIBC_TUNABLES");
+  const int made =
+      given && given[0]
+          ? std::snprintf(tunables, sizeof tunables, "GLIBC_TUNABLES=%s:%s", given, APART_TUNABLE)
+          : std::snprintf(tunables, sizeof tunables, "GLIBC_TUNABLES=%s", APART_TUNABLE);
+  if (made <= 0 || (size_t)made >= sizeof tunables) return environ;
+  int count = 0;
+  for (char** variable = environ; variable && *variable; ++variable) {
+    if (std::strncmp(*variable, "GLIBC_TUNABLES=", 15) == 0) continue;
+    if (count == APART_ENVIRONMENT_MAX) return environ;
+    environment[count++] = *variable;
+  }
+  environment[count++] = tunables;
+  environment[count] = nullptr;
+  return environment;
+}
+
+// The child: its limits, the request and the file's bytes in an anonymous file as its
+// standard input, the pipe as its standard output, then the reading program. Only system
+// calls from the fork on: the parent may hold locks that no one in the child would release.
+[[noreturn]] static void apart_child(int out, const char* program, char* const* environment,
+                                     const ApartRequest* request, const unsigned char* bytes,
+                                     size_t size) {
   const rlim_t seconds = (rlim_t)(import_library_seconds > 0 ? import_library_seconds : 1);
   const rlimit cpu = {seconds, seconds + 1};
   setrlimit(RLIMIT_CPU, &cpu);
@@ -97,39 +155,71 @@ int import_library_seconds = 30;
     const rlimit space = {APART_ADDRESS_SPACE, APART_ADDRESS_SPACE};
     setrlimit(RLIMIT_AS, &space);
   }
-  ApartHeader header = {};
-  header.status = import_library_read(bytes, size, sniff, directory, options, mesh, header.why);
-  header.coloured = mesh->coloured;
-  header.point_count = mesh->points.size();
-  header.triangle_count = mesh->triangles.size();
-  std::memcpy(header.format, mesh->format, sizeof header.format);
-  std::memcpy(header.name, mesh->name, sizeof header.name);
-  const int sent =
-      apart_write_all(fd, &header, sizeof header) == 0 &&
-      apart_write_all(fd, mesh->points.data(), mesh->points.size() * sizeof(Vector3)) == 0 &&
-      apart_write_all(fd, mesh->triangles.data(),
-                      mesh->triangles.size() * sizeof(ImportTriangle)) == 0;
-  // _exit: the parent's exit handlers (Allegro's among them) and buffered output are its own.
-  _exit(sent ? 0 : 1);
+  const int in = memfd_create("korvane_import", 0);
+  if (in < 0 || apart_write_all(in, request, sizeof *request) != 0 ||
+      apart_write_all(in, bytes, size) != 0 || lseek(in, 0, SEEK_SET) != 0 ||
+      dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0) {
+    _exit(APART_EXIT_EXEC);
+  }
+  close_range(3, ~0U, 0);  // nothing of the parent's but the standard error
+  char* const argv[] = {const_cast<char*>(program), nullptr};
+  execve(program, argv, environment);
+  _exit(APART_EXIT_EXEC);
 }
 
-static void apart_why_ended(int status, char* why) {
+static void apart_why_ended(int status, const char* program, char* why) {
   if (WIFSIGNALED(status)) {
     std::snprintf(why, IMPORT_WHY_SIZE, "the import library failed on this file (%s)",
                   strsignal(WTERMSIG(status)));
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == APART_EXIT_EXEC) {
+    std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %.200s", program);
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == APART_EXIT_REQUEST) {
+    std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %.160s is of another build",
+                  program);
   } else {
     std::snprintf(why, IMPORT_WHY_SIZE, "the import library failed on this file");
   }
 }
 
-int import_library_read_apart(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
-                              const char* directory, const ImportOptions* options, ImportMesh* mesh,
-                              char* why) {
+// Every corner of the answer within its points: the program is ours, but a mesh that indexes
+// out of its tables must not reach the placing, whoever sent it.
+static int apart_mesh_whole(const ImportMesh* mesh) {
+  const int count = static_cast<int>(mesh->points.size());
+  for (const ImportTriangle& triangle : mesh->triangles)
+    for (int corner : triangle.corner)
+      if (corner < 0 || corner >= count) return 0;
+  for (const ImportPolygon& polygon : mesh->polygons) {
+    if (polygon.corner_count < 3 || polygon.corner_count > MODEL_MAX_CORNERS) return 0;
+    for (int k = 0; k < polygon.corner_count; ++k)
+      if (polygon.corner[k] < 0 || polygon.corner[k] >= count) return 0;
+  }
+  return 1;
+}
+
+// Runs korvane_import on request and the file's bytes; on 0 mesh holds its answer and header
+// its counts; on -1 why says why not. The mesh's format is the program's word for it, or the
+// request's when there is no answer.
+static int apart_run(ApartRequest* request, const unsigned char* bytes, size_t size,
+                     ImportMesh* mesh, ApartHeader* header, char* why) {
+  mesh->points.clear();
+  mesh->triangles.clear();
+  mesh->polygons.clear();
+  char program[APART_DIRECTORY_SIZE];
+  if (import_program_find(program, sizeof program) != 0) {
+    std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: no %s beside korvane_model",
+                  APART_PROGRAM);
+    return -1;
+  }
+  request->magic = APART_MAGIC;
+  request->request_size = sizeof *request;
+  request->header_size = sizeof *header;
+  request->byte_count = size;
   int ends[2];
-  if (pipe(ends) != 0) {
+  if (pipe2(ends, O_CLOEXEC) != 0) {
     std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %s", std::strerror(errno));
     return -1;
   }
+  char* const* environment = apart_environment();
   std::fflush(nullptr);  // nothing buffered is written twice
   const pid_t child = fork();
   if (child < 0) {
@@ -138,25 +228,27 @@ int import_library_read_apart(const unsigned char* bytes, size_t size, const Imp
     close(ends[1]);
     return -1;
   }
-  if (child == 0) {
-    close(ends[0]);
-    apart_child(ends[1], bytes, size, sniff, directory, options, mesh);
-  }
+  if (child == 0) apart_child(ends[1], program, environment, request, bytes, size);
   close(ends[1]);
   // Twice the CPU time: the child may share the processor with others.
   const double deadline =
       apart_now() + 2.0 * (import_library_seconds > 0 ? import_library_seconds : 1);
-  ApartHeader header = {};
-  int whole = apart_read_all(ends[0], &header, sizeof header, deadline) == 0 &&
-              header.point_count <= APART_MAX_POINTS &&
-              header.triangle_count <= APART_MAX_TRIANGLES;
+  *header = ApartHeader{};
+  int whole = apart_read_all(ends[0], header, sizeof *header, deadline) == 0 &&
+              header->magic == APART_MAGIC && header->point_count <= APART_MAX_POINTS &&
+              header->triangle_count <= APART_MAX_TRIANGLES &&
+              header->polygon_count <= APART_MAX_POLYGONS;
   if (whole) {
-    mesh->points.resize(header.point_count);
-    mesh->triangles.resize(header.triangle_count);
-    whole = apart_read_all(ends[0], mesh->points.data(), header.point_count * sizeof(Vector3),
+    mesh->points.resize(header->point_count);
+    mesh->triangles.resize(header->triangle_count);
+    mesh->polygons.resize(header->polygon_count);
+    whole = apart_read_all(ends[0], mesh->points.data(), header->point_count * sizeof(Vector3),
                            deadline) == 0 &&
             apart_read_all(ends[0], mesh->triangles.data(),
-                           header.triangle_count * sizeof(ImportTriangle), deadline) == 0;
+                           header->triangle_count * sizeof(ImportTriangle), deadline) == 0 &&
+            apart_read_all(ends[0], mesh->polygons.data(),
+                           header->polygon_count * sizeof(ImportPolygon), deadline) == 0 &&
+            apart_mesh_whole(mesh);
   }
   close(ends[0]);
   if (!whole) kill(child, SIGKILL);  // a child past its deadline, or one that cannot be heard
@@ -166,15 +258,85 @@ int import_library_read_apart(const unsigned char* bytes, size_t size, const Imp
   if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     mesh->points.clear();
     mesh->triangles.clear();
-    apart_why_ended(status, why);
+    mesh->polygons.clear();
+    apart_why_ended(status, program, why);
     return -1;
   }
-  header.format[IMPORT_FORMAT_SIZE - 1] = '\0';
-  header.name[MODEL_NAME_SIZE] = '\0';
-  header.why[IMPORT_WHY_SIZE - 1] = '\0';
-  std::memcpy(mesh->format, header.format, sizeof header.format);
-  std::memcpy(mesh->name, header.name, sizeof header.name);
-  mesh->coloured = header.coloured;
-  std::memcpy(why, header.why, IMPORT_WHY_SIZE);
-  return header.status == 0 ? 0 : -1;
+  header->format[IMPORT_FORMAT_SIZE - 1] = '\0';
+  header->name[MODEL_NAME_SIZE] = '\0';
+  header->why[IMPORT_WHY_SIZE - 1] = '\0';
+  std::memcpy(mesh->format, header->format, sizeof header->format);
+  std::memcpy(mesh->name, header->name, sizeof header->name);
+  mesh->coloured = header->coloured;
+  mesh->source_points = header->source_points;
+  mesh->source_triangles = header->source_triangles;
+  std::memcpy(why, header->why, IMPORT_WHY_SIZE);
+  return header->status == 0 ? 0 : -1;
+}
+
+int import_library_read_apart(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
+                              const char* directory, const ImportOptions* options, ImportMesh* mesh,
+                              char* why) {
+  static ApartRequest request;  // 8 KiB of names: not on the stack
+  std::memset(&request, 0, sizeof request);
+  request.mode = APART_READ;
+  request.sniff = *sniff;
+  request.options = *options;
+  std::memcpy(request.format, mesh->format, sizeof request.format);
+  request.format[IMPORT_FORMAT_SIZE - 1] = '\0';
+  if (directory) {
+    const int made = std::snprintf(request.directory, sizeof request.directory, "%s", directory);
+    if (made < 0 || (size_t)made >= sizeof request.directory) {
+      std::snprintf(why, IMPORT_WHY_SIZE, "%s", "the file's directory has too long a name");
+      return -1;
+    }
+    request.has_directory = 1;
+  }
+  ApartHeader header;
+  const int status = apart_run(&request, bytes, size, mesh, &header, why);
+  mesh->polygons.clear();  // a read gives triangles only
+  return status;
+}
+
+int import_convert(const char* path, const ImportOptions* options, int truncate, ImportMesh* mesh,
+                   ImportTally* tally, char* why) {
+  *tally = ImportTally{};
+  mesh->name[0] = '\0';
+  std::snprintf(mesh->format, IMPORT_FORMAT_SIZE, "%s", "unknown");
+  // The file is read here, with the guards of every read (a regular file, within the size
+  // limit); the program gets its bytes, and the model's name and directory for what it names.
+  std::vector<unsigned char> bytes;
+  if (import_file_load(path, &bytes, why) != 0) return -1;
+  char format[IMPORT_FORMAT_SIZE];
+  ImportSniff sniff;
+  const size_t head = bytes.size() < IMPORT_SNIFF_SIZE ? bytes.size() : IMPORT_SNIFF_SIZE;
+  const int kind = import_sniff_bytes(bytes.data(), head, bytes.size(), path, &sniff, format, why);
+  std::memcpy(mesh->format, format, sizeof format);
+  if (kind == IMPORT_KIND_NONE) return -1;
+  if (kind == IMPORT_KIND_OWN) {
+    std::snprintf(why, IMPORT_WHY_SIZE, "%s", "the viewer's own syntax: its own reader reads it");
+    return -1;
+  }
+  static ApartRequest request;
+  std::memset(&request, 0, sizeof request);
+  request.mode = APART_CONVERT;
+  request.options = *options;
+  request.truncate = truncate ? 1 : 0;
+  const char* slash = std::strrchr(path, '/');
+  const int directory =
+      slash ? std::snprintf(request.directory, sizeof request.directory, "%.*s",
+                            (int)(slash - path + 1), path)
+            : std::snprintf(request.directory, sizeof request.directory, "%s", "./");
+  const int name = std::snprintf(request.name, sizeof request.name, "%s", path);
+  if (directory < 0 || (size_t)directory >= sizeof request.directory || name < 0 ||
+      (size_t)name >= sizeof request.name) {
+    std::snprintf(why, IMPORT_WHY_SIZE, "%s", "the file has too long a name");
+    return -1;
+  }
+  request.has_directory = 1;
+  request.has_name = 1;
+  ApartHeader header;
+  if (apart_run(&request, bytes.data(), bytes.size(), mesh, &header, why) != 0) return -1;
+  *tally = header.tally;
+  return 0;
 }

@@ -137,9 +137,11 @@ static void import_drop_invalid(ImportMesh* mesh) {
   mesh->triangles.resize(kept);
 }
 
-static int import_read_bytes(const unsigned char* bytes, size_t size, const char* name,
-                             const char* directory, const ImportOptions* given, ImportMesh* mesh,
-                             char* why) {
+ImportLibraryReader import_library_reader = import_library_read_apart;
+
+int import_read_bytes(const unsigned char* bytes, size_t size, const char* name,
+                      const char* directory, const ImportOptions* given, ImportMesh* mesh,
+                      char* why) {
   const ImportOptions defaults = {IMPORT_UP_FORMAT, 0, 0};
   const ImportOptions* options = given ? given : &defaults;
   mesh->points.clear();
@@ -162,7 +164,7 @@ static int import_read_bytes(const unsigned char* bytes, size_t size, const char
   if (kind == IMPORT_KIND_ASC) {
     status = import_asc_read(reinterpret_cast<const char*>(bytes), size, mesh, why);
   } else {
-    status = import_library_read_apart(bytes, size, &sniff, directory, options, mesh, why);
+    status = import_library_reader(bytes, size, &sniff, directory, options, mesh, why);
   }
   if (status != 0) return -1;
   mesh->source_points = static_cast<int>(mesh->points.size());

@@ -56,6 +56,10 @@ struct ImportSniff {
 int import_sniff_bytes(const unsigned char* bytes, size_t size, size_t total, const char* name,
                        ImportSniff* sniff, char* format, char* why);
 
+// 1 when the import library has a reader for files whose name ends in ".ending" (lower
+// case, no dot), else 0.
+int import_library_ending(const char* ending);
+
 // Reads a format of the import library from memory into mesh, in the library's frame and
 // winding (right-handed, front faces counter-clockwise); directory (null: none) is where the
 // files it names (materials, buffers, textures) are looked for. Returns 0 or -1 with why.
@@ -63,11 +67,26 @@ int import_library_read(const unsigned char* bytes, size_t size, const ImportSni
                         const char* directory, const ImportOptions* options, ImportMesh* mesh,
                         char* why);
 
-// import_library_read in a forked child (import_apart.cpp), so that the library's crash or
-// endless read on a damaged file fails this read only, with the reason in why.
+// import_library_read in a child running korvane_import (import_apart.cpp), so that the
+// library's crash or endless read on a damaged file fails this read only, with the reason in
+// why.
 int import_library_read_apart(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
                               const char* directory, const ImportOptions* options, ImportMesh* mesh,
                               char* why);
+
+// How import_read reads the library's formats: import_library_read_apart, except in
+// korvane_import itself, which reads them with import_library_read.
+typedef int (*ImportLibraryReader)(const unsigned char* bytes, size_t size,
+                                   const ImportSniff* sniff, const char* directory,
+                                   const ImportOptions* options, ImportMesh* mesh, char* why);
+extern ImportLibraryReader import_library_reader;
+
+// import_read of size bytes held in memory: name (may be null) is the file's name, for its
+// ending and the model's name; directory (null: none) is where the files the model names are
+// looked for.
+int import_read_bytes(const unsigned char* bytes, size_t size, const char* name,
+                      const char* directory, const ImportOptions* options, ImportMesh* mesh,
+                      char* why);
 
 // Refuses the files the import library is known to hang on or to spend minutes and
 // gigabytes on: a PLY header without its end_header line, element counts beyond what the

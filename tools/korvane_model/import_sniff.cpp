@@ -5,10 +5,9 @@
 #include <sys/stat.h>  // Required for: fstat, S_ISREG
 #include <unistd.h>    // Required for: read, close
 
-#include <assimp/Importer.hpp>  // Required for: IsExtensionSupported, for the name's ending
-#include <cerrno>               // Required for: errno
-#include <cstdio>               // Required for: snprintf
-#include <cstring>              // Required for: memcmp, strrchr, strerror
+#include <cerrno>   // Required for: errno
+#include <cstdio>   // Required for: snprintf
+#include <cstring>  // Required for: memcmp, strrchr, strerror
 
 #include "import_read_local.h"
 
@@ -189,6 +188,24 @@ static int sniff_content(const unsigned char* bytes, size_t size, size_t total) 
 // ----------------------------------------------------------------------------------------
 // Functions
 // ----------------------------------------------------------------------------------------
+// The endings the import library (Debian's assimp 5.2) picks a reader by, as its importer
+// lists them; a test holds this table to the library's own list. Kept here so that a file
+// of no known content is told apart without starting the library's program.
+static const char* const import_library_endings[] = {
+    "3d",   "3ds",   "3mf", "ac",      "ac3d",      "acc",     "amf",  "ase",     "ask",  "assbin",
+    "b3d",  "blend", "bsp", "bvh",     "cob",       "csm",     "dae",  "dxf",     "enff", "fbx",
+    "glb",  "gltf",  "hmp", "ifc",     "ifczip",    "iqm",     "irr",  "irrmesh", "lwo",  "lws",
+    "lxo",  "md2",   "md3", "md5anim", "md5camera", "md5mesh", "mdc",  "mdl",     "mesh", "mot",
+    "ms3d", "ndo",   "nff", "obj",     "off",       "ogex",    "pk3",  "ply",     "pmx",  "prj",
+    "q3o",  "q3s",   "raw", "scn",     "sib",       "smd",     "step", "stl",     "stp",  "ter",
+    "uc",   "vta",   "x",   "x3d",     "x3db",      "xgl",     "xml",  "zae",     "zgl"};
+
+int import_library_ending(const char* ending) {
+  for (const char* known : import_library_endings)
+    if (std::strcmp(known, ending) == 0) return 1;
+  return 0;
+}
+
 int import_sniff_bytes(const unsigned char* bytes, size_t size, size_t total, const char* name,
                        ImportSniff* sniff, char* format, char* why) {
   *sniff = ImportSniff{IMPORT_KIND_NONE, IMPORT_FORMAT_UNKNOWN, IMPORT_UP_Y, 0, 0, ""};
@@ -220,7 +237,7 @@ int import_sniff_bytes(const unsigned char* bytes, size_t size, size_t total, co
       bool known = std::strcmp(ending, "asc") == 0;
       for (const ImportFormatInfo& info : import_formats)
         if (info.ending[0] && std::strcmp(info.ending, ending) == 0) known = true;
-      if (!known && Assimp::Importer().IsExtensionSupported(ending)) {
+      if (!known && import_library_ending(ending)) {
         id = IMPORT_FORMAT_BY_ENDING;
         std::snprintf(sniff->ending, sizeof sniff->ending, "%s", ending);
         std::snprintf(format, IMPORT_FORMAT_SIZE, "%.15s (by the name's ending)", ending);

@@ -12,9 +12,13 @@
 #include <sstream>
 
 #include "headless.h"
+#include "import.h"  // Required for: import_program
 #include "model/model_file.h"
 
 static ModelKept saved_model_1;
+
+// The tests call the import in-process, far from the build's korvane_import.
+static const int import_program_named = (import_program = KORVANE_IMPORT_EXE, 0);
 
 RunResult run_companion(const std::string& args, const std::string& directory) {
   const std::string out = directory + "/stdout.txt";

@@ -5,6 +5,7 @@
 #include <sys/stat.h>  // Required for: mkfifo
 #include <unistd.h>    // Required for: unlink, truncate
 
+#include <assimp/Importer.hpp>  // Required for: GetExtensionList, the library's own list
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "headless.h"
 #include "import.h"
+#include "import_read_local.h"  // Required for: import_library_ending
 #include "import_test_support.h"
 
 namespace {
@@ -207,3 +209,27 @@ TEST(ImportHostile, LibraryTrapsRefusedFirst) {
 }
 
 }  // namespace
+
+// The sniff knows the library's endings by a table of its own, so that korvane_model need not
+// load the library: a newer library with other readers must show here.
+TEST(ImportSniffEndings, TheTableIsTheLibrarysList) {
+  std::string list;
+  Assimp::Importer().GetExtensionList(list);  // "*.3d;*.3ds;..."
+  int listed = 0;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(';', at);
+    if (end == std::string::npos) end = list.size();
+    std::string ending = list.substr(at, end - at);
+    if (ending.rfind("*.", 0) == 0) ending = ending.substr(2);
+    // "mesh.xml" is picked by its last ending, as the sniff sees a name.
+    const size_t dot = ending.rfind('.');
+    if (dot != std::string::npos) ending = ending.substr(dot + 1);
+    EXPECT_EQ(import_library_ending(ending.c_str()), 1) << ending;
+    ++listed;
+    at = end + 1;
+  }
+  EXPECT_GT(listed, 60);
+  EXPECT_EQ(import_library_ending("txt"), 0);
+  EXPECT_EQ(import_library_ending("png"), 0);
+}

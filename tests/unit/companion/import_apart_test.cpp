@@ -1,0 +1,73 @@
+// korvane_import, the program korvane_model starts for each file of another program: every way
+// it can fail to start, to answer or to end is a failed read with its reason, never a hang
+// and never a mesh that is not one.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>  // Required for: chmod
+
+#include <string>
+
+#include "headless.h"
+#include "import.h"
+#include "import_test_support.h"
+
+namespace {
+
+struct ProgramCase {
+  const char* name;
+  const char* script;  // nullptr: no such program
+  const char* why;     // the start of the reason
+};
+
+TEST(ImportProgram, EveryWayItFailsIsAReason) {
+  const std::string dir = scratch_directory("import_program");
+  const ProgramCase cases[] = {
+      {"missing", nullptr, "cannot start the import: no korvane_import beside korvane_model"},
+      {"other_build", "exit 2", "cannot start the import: "},
+      {"crash", "kill -SEGV $$", "the import library failed on this file (Segmentation fault)"},
+      {"silent", "exit 0", "the import library failed on this file"},
+      {"junk", "head -c 100000 /dev/urandom", "the import library failed on this file"},
+      {"hangs", "exec sleep 60", "the import library failed on this file (Killed)"},
+  };
+  const std::string obj = obj_of(l_prism());
+  const ImportOptions options = {IMPORT_UP_FORMAT, 0, 0};
+  const char* const kept = import_program;
+  const int seconds = import_library_seconds;
+  import_library_seconds = 1;  // the hanging one is ended after twice that
+  for (const ProgramCase& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    if (c.script) {
+      write_bytes(path, std::string("#!/bin/sh\n") + c.script + "\n");
+      chmod(path.c_str(), 0755);
+    }
+    import_program = path.c_str();
+    ImportMesh mesh;
+    char why[IMPORT_WHY_SIZE];
+    EXPECT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(obj.data()), obj.size(),
+                                 "l.obj", &options, &mesh, why),
+              -1)
+        << c.name;
+    EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << c.name << ": " << why;
+    EXPECT_TRUE(mesh.triangles.empty() && mesh.points.empty()) << c.name;
+  }
+  import_program = kept;
+  import_library_seconds = seconds;
+
+  // The program of this build reads it, and converts a file named beside it.
+  ImportMesh mesh;
+  char why[IMPORT_WHY_SIZE];
+  ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(obj.data()), obj.size(),
+                               "l.obj", &options, &mesh, why),
+            0)
+      << why;
+  EXPECT_EQ(mesh.triangles.size(), l_prism().size());
+  write_bytes(dir + "/l.obj", obj);
+  ImportTally tally;
+  ASSERT_EQ(import_convert((dir + "/l.obj").c_str(), &options, 0, &mesh, &tally, why), 0) << why;
+  EXPECT_EQ(std::string(mesh.name), "l");
+  EXPECT_EQ(tally.source_triangles, (int)l_prism().size());
+  EXPECT_GT(mesh.polygons.size(), 0u);
+  EXPECT_TRUE(mesh.triangles.empty());
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// korvane_import: reads one model file with the import library for korvane_model, which starts
+// it for each such file with its limits already set. The request and the file's bytes come on
+// standard input, the mesh goes back on standard output (import_apart.h says how). Not a
+// command for people: it sits in libexec.
+
+#include <unistd.h>  // Required for: read, write
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "import_apart.h"
+
+static int import_main_read(int fd, void* data, size_t size) {
+  char* at = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+static int import_main_write(int fd, const void* data, size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int main() {
+  static ApartRequest request;
+  if (import_main_read(STDIN_FILENO, &request, sizeof request) != 0 ||
+      request.magic != APART_MAGIC || request.request_size != sizeof request ||
+      request.header_size != sizeof(ApartHeader) || request.byte_count > IMPORT_FILE_LIMIT ||
+      (request.mode != APART_READ && request.mode != APART_CONVERT)) {
+    _exit(APART_EXIT_REQUEST);
+  }
+  std::vector<unsigned char> bytes(static_cast<size_t>(request.byte_count));
+  if (import_main_read(STDIN_FILENO, bytes.data(), bytes.size()) != 0) _exit(APART_EXIT_REQUEST);
+  request.format[IMPORT_FORMAT_SIZE - 1] = '\0';
+  request.directory[APART_DIRECTORY_SIZE - 1] = '\0';
+  request.name[APART_DIRECTORY_SIZE - 1] = '\0';
+  request.sniff.ending[sizeof request.sniff.ending - 1] = '\0';
+  const char* directory = request.has_directory ? request.directory : nullptr;
+
+  ImportMesh mesh{};
+  static ApartHeader header;
+  header.magic = APART_MAGIC;
+  if (request.mode == APART_READ) {
+    std::memcpy(mesh.format, request.format, sizeof mesh.format);
+    header.status = import_library_read(bytes.data(), bytes.size(), &request.sniff, directory,
+                                        &request.options, &mesh, header.why);
+  } else {
+    // Here the library is read in this process: it is the process set apart for it.
+    import_library_reader = import_library_read;
+    header.status =
+        import_read_bytes(bytes.data(), bytes.size(), request.has_name ? request.name : nullptr,
+                          directory, &request.options, &mesh, header.why);
+    header.source_points = mesh.source_points;
+    header.source_triangles = mesh.source_triangles;
+    if (header.status == 0)
+      header.status =
+          import_shape(&mesh, &request.options, request.truncate, &header.tally, header.why);
+  }
+  if (request.mode == APART_READ) {
+    header.source_points = static_cast<int32_t>(mesh.points.size());
+    header.source_triangles = static_cast<int32_t>(mesh.triangles.size());
+  }
+  if (header.status != 0) {  // a failed read's leftovers are nobody's business
+    mesh.points.clear();
+    mesh.triangles.clear();
+    mesh.polygons.clear();
+  }
+  header.coloured = mesh.coloured;
+  header.point_count = mesh.points.size();
+  header.triangle_count = mesh.triangles.size();
+  header.polygon_count = mesh.polygons.size();
+  std::memcpy(header.format, mesh.format, sizeof header.format);
+  std::memcpy(header.name, mesh.name, sizeof header.name);
+  const int sent = import_main_write(STDOUT_FILENO, &header, sizeof header) == 0 &&
+                   import_main_write(STDOUT_FILENO, mesh.points.data(),
+                                     mesh.points.size() * sizeof(Vector3)) == 0 &&
+                   import_main_write(STDOUT_FILENO, mesh.triangles.data(),
+                                     mesh.triangles.size() * sizeof(ImportTriangle)) == 0 &&
+                   import_main_write(STDOUT_FILENO, mesh.polygons.data(),
+                                     mesh.polygons.size() * sizeof(ImportPolygon)) == 0;
+  // _exit: the library leaks on some failed reads, and a sanitized build's leak check at exit
+  // would turn such a read, already answered, into a failure.
+  _exit(sent ? 0 : 1);
+}

@@ -1,0 +1,56 @@
+// What korvane_model and its reading program (korvane_import) say to each other through the
+// program's standard input and output. Both are built from the same sources at the same time;
+// the magic and the sizes refuse a pair that was not.
+#pragma once
+
+#include <cstdint>  // Required for: the fixed-width fields
+
+#include "import_read_local.h"  // Required for: ImportSniff, ImportOptions, the name sizes
+
+constexpr uint32_t APART_MAGIC = 0x4b564931;  // "KVI1"
+constexpr uint32_t APART_DIRECTORY_SIZE = 4096;
+constexpr uint64_t APART_MAX_POINTS = 60000000;  // as the library's read itself accepts
+constexpr uint64_t APART_MAX_TRIANGLES = 20000000;
+constexpr uint64_t APART_MAX_POLYGONS = IMPORT_MAX_POLYGONS;  // of a fitted mesh
+
+// What the reading program is asked to do.
+enum ApartMode {
+  APART_READ = 1,  // the library reads the file: the triangles as it gives them (import_read)
+  APART_CONVERT    // the whole import but the placing: import_read_bytes, import_shape
+};
+
+// On the reading program's standard input, followed by byte_count bytes of the model file.
+struct ApartRequest {
+  uint32_t magic;
+  uint32_t request_size;  // sizeof(ApartRequest) of the sender
+  uint32_t header_size;   // sizeof(ApartHeader) the sender expects back
+  int32_t mode;           // ApartMode
+  int32_t has_directory;  // 0: the file came from memory, and no file it names is opened
+  int32_t has_name;       // 0: no file name (APART_CONVERT)
+  int32_t truncate;       // 1: the plain cut instead of the simplifier (APART_CONVERT)
+  ImportSniff sniff;      // APART_READ: the sniff of the file
+  ImportOptions options;
+  uint64_t byte_count;
+  char format[IMPORT_FORMAT_SIZE];       // APART_READ: the format's name, for the reasons
+  char directory[APART_DIRECTORY_SIZE];  // terminated
+  char name[APART_DIRECTORY_SIZE];       // terminated: the file's name, for its ending
+};
+
+// On its standard output; the points (Vector3), the triangles (ImportTriangle) and the
+// polygons (ImportPolygon) follow as they lie in memory.
+struct ApartHeader {
+  uint32_t magic;
+  int32_t status;  // 0: read; -1: not read, why says so
+  int32_t coloured;
+  int32_t source_points, source_triangles;  // the mesh's counts as read
+  ImportTally tally;                        // APART_CONVERT
+  uint64_t point_count;
+  uint64_t triangle_count;
+  uint64_t polygon_count;
+  char format[IMPORT_FORMAT_SIZE];
+  char name[MODEL_NAME_SIZE + 1];
+  char why[IMPORT_WHY_SIZE];
+};
+
+// The exit status of a reading program that was not given a request it understands.
+constexpr int APART_EXIT_REQUEST = 2;
