@@ -6,11 +6,13 @@
 #include <unistd.h>  // Required for: access(), readlink()
 
 #include <clocale>  // Required for: setlocale(), numbers read with a decimal point
+#include <cstdint>  // Required for: uintptr_t
 #include <cstdio>
 #include <cstdlib>  // Required for: getenv(), setenv()
 #include <cstring>
 #include <ctime>  // Required for: time(), the random seed
 #ifdef __linux__
+#include <sys/mman.h>   // Required for: madvise(), the back buffer's pages at once
 #include <sys/prctl.h>  // Required for: prctl(), the timer slack of the library's thread
 #endif
 
@@ -198,9 +200,27 @@ int load_data_file(const char* path) {
   return data_file ? 0 : 1;
 }
 
+#ifdef MADV_POPULATE_WRITE
+constexpr int STARTUP_POPULATE_WRITE = MADV_POPULATE_WRITE;
+#else
+constexpr int STARTUP_POPULATE_WRITE = 23;  // Linux 5.14's value, for older headers
+#endif
+
+// The pages of a fresh bitmap, all made at once. One at a time, as the first clear touches
+// them, the 64 of the 512x512 back buffer were a fifth of the page faults of a thumbnail,
+// each dear on a virtual machine. A kernel without the request (before Linux 5.14) faults
+// them in as before.
+static void populate_bitmap(BITMAP* bitmap) {
+  const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  const uintptr_t first = (uintptr_t)bitmap->dat & ~(page - 1);
+  const uintptr_t end = (uintptr_t)bitmap->dat + (uintptr_t)bitmap->w * (uintptr_t)bitmap->h;
+  madvise((void*)first, end - first, STARTUP_POPULATE_WRITE);
+}
+
 int create_back_buffer(int width, int height) {
   back_buffer = create_bitmap(width, height);
   if (!back_buffer) return 1;
+  populate_bitmap(back_buffer);
   reserve_frame_memory();
   draw_line(0, 0, 0, SCREEN_LAST);
   draw_line(0, SCREEN_LAST, SCREEN_LAST, SCREEN_LAST);

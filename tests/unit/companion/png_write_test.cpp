@@ -1,5 +1,7 @@
-// The zlib-only PNG writer, read back by Allegro's PNG add-on: sizes from one pixel to wider
-// than a band of rows, every palette index, and the failures that must leave no file.
+// The PNG writer and its own deflate, read back by Allegro's PNG add-on (libpng and zlib,
+// which check every CRC and the stream's checksum): sizes from one pixel to the widest row,
+// pictures that take each kind of match, every palette index, and the failures that must
+// leave no file.
 
 #include "shell/png_write.h"
 
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <loadpng.h>   // Required for: load_png, the reader to hold the writer to
 #include <sys/stat.h>  // Required for: stat(), to see that no file is left
+#include <zlib.h>      // Required for: uncompress, the stream held to its checksum
 
 #include <cerrno>
 #include <string>
@@ -19,19 +22,55 @@ namespace {
 
 class PngWrite : public CompanionTest {};
 
+// The rows as the IDAT chunks carry them (each after its filter byte), inflated by zlib, which
+// checks the stream's own checksum; "" when they do not inflate to exactly size bytes.
+std::string inflated_rows(const std::string& png, size_t size) {
+  std::string stream;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(png.data()) + at;
+    const size_t length = (size_t)p[0] << 24 | (size_t)p[1] << 16 | (size_t)p[2] << 8 | p[3];
+    if (png.compare(at + 4, 4, "IDAT") == 0) stream += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  std::string rows(size + 1, '\0');
+  uLongf made = (uLongf)rows.size();
+  if (uncompress(reinterpret_cast<Bytef*>(&rows[0]), &made,
+                 reinterpret_cast<const Bytef*>(stream.data()), (uLong)stream.size()) != Z_OK ||
+      made != size)
+    return "";
+  rows.resize(size);
+  return rows;
+}
+
 TEST_F(PngWrite, ReadsBackPixelForPixelInThePalette) {
   const RGB* palette = static_cast<const RGB*>(data_file[2].dat);
-  // (width, height): a pixel, odd sizes, the view, rows wider than a band can hold in part.
-  const int sizes[][2] = {{1, 1}, {7, 3}, {512, 512}, {2048, 40}, {16383, 2}};
+  // (width, height, picture): a pixel, odd sizes, the view, the widest row there is room
+  // for. Pictures: every index in runs and alone (runs and literals); noise (literals only);
+  // stripes that repeat the row above (matches one row back, runs across rows); one colour
+  // (runs of the longest length, from row to row).
+  const int sizes[][3] = {{1, 1, 0},     {7, 3, 0},     {512, 512, 0}, {2048, 40, 0},
+                          {16383, 2, 0}, {300, 200, 1}, {1, 50, 2},    {513, 64, 2},
+                          {600, 9, 3},   {258, 4, 2},   {16383, 3, 3}, {100, 7, 1}};
+  uint32_t noise = 12345;
   for (const auto& size : sizes) {
     BITMAP* bitmap = create_bitmap_ex(8, size[0], size[1]);
     ASSERT_NE(bitmap, nullptr);
-    // Every index, in runs and alone, so that both deflate's runs and literals are used.
     for (int y = 0; y < bitmap->h; y++) {
-      for (int x = 0; x < bitmap->w; x++) bitmap->line[y][x] = (uint8_t)((x / (1 + y % 5)) * 7 + y);
+      for (int x = 0; x < bitmap->w; x++) {
+        noise = noise * 1103515245u + 12345u;
+        const int kinds[] = {(x / (1 + y % 5)) * 7 + y, (int)(noise >> 16), (x * 37 / 5) % 11 + 200,
+                             121};
+        bitmap->line[y][x] = (uint8_t)kinds[size[2]];
+      }
     }
     const std::string path = directory + "/out.png";
-    ASSERT_EQ(png_write_file(path.c_str(), bitmap, palette), 0) << size[0] << "x" << size[1];
+    ASSERT_EQ(png_write_file(path.c_str(), bitmap, palette), 0)
+        << size[0] << "x" << size[1] << " picture " << size[2];
+    std::string rows;
+    for (int y = 0; y < bitmap->h; y++)
+      rows += '\0' + std::string(reinterpret_cast<const char*>(bitmap->line[y]), (size_t)bitmap->w);
+    EXPECT_EQ(inflated_rows(read_file(path), rows.size()), rows)
+        << size[0] << "x" << size[1] << " picture " << size[2];
     PALETTE read_palette;
     BITMAP* read = load_png(path.c_str(), read_palette);
     ASSERT_NE(read, nullptr) << size[0] << "x" << size[1];
