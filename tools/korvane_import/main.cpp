@@ -3,7 +3,8 @@
 // standard input, the mesh goes back on standard output (import_apart.h says how). Not a
 // command for people: it sits in libexec.
 
-#include <unistd.h>  // Required for: read, write
+#include <sys/resource.h>  // Required for: setrlimit, the limits korvane_model asks for
+#include <unistd.h>        // Required for: read, write
 
 #include <cerrno>
 #include <cstring>
@@ -43,6 +44,11 @@ int main() {
       (request.mode != APART_READ && request.mode != APART_CONVERT)) {
     _exit(APART_EXIT_REQUEST);
   }
+  // The limits first: the file's bytes, the library and the fitting all come after.
+  const rlimit cpu = {(rlim_t)request.cpu_seconds, (rlim_t)request.cpu_seconds + 1};
+  if (request.cpu_seconds == 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(APART_EXIT_REQUEST);
+  const rlimit space = {(rlim_t)request.address_space, (rlim_t)request.address_space};
+  if (request.address_space != 0 && setrlimit(RLIMIT_AS, &space) != 0) _exit(APART_EXIT_REQUEST);
   std::vector<unsigned char> bytes(static_cast<size_t>(request.byte_count));
   if (import_main_read(STDIN_FILENO, bytes.data(), bytes.size()) != 0) _exit(APART_EXIT_REQUEST);
   request.format[IMPORT_FORMAT_SIZE - 1] = '\0';

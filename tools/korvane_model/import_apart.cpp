@@ -10,8 +10,9 @@
 #include <fcntl.h>         // Required for: O_CLOEXEC
 #include <poll.h>          // Required for: poll, the wait for the child's words with a deadline
 #include <signal.h>        // Required for: kill
+#include <spawn.h>         // Required for: posix_spawn, the reading program
 #include <sys/mman.h>      // Required for: memfd_create, the request as standard input
-#include <sys/resource.h>  // Required for: setrlimit, the child's CPU time and memory
+#include <sys/resource.h>  // Required for: rlim_t, the limits the request carries
 #include <sys/wait.h>      // Required for: waitpid
 #include <time.h>          // Required for: clock_gettime, the deadline
 #include <unistd.h>        // Required for: fork, pipe2, execv, read, write, _exit
@@ -40,8 +41,7 @@
 #define KORVANE_LIBEXEC_DIR "/usr/libexec/korvane"
 #endif
 
-constexpr rlim_t APART_ADDRESS_SPACE = rlim_t{4} << 30;  // bytes the library's read may map
-constexpr int APART_EXIT_EXEC = 127;                     // the reading program did not start
+constexpr uint64_t APART_ADDRESS_SPACE = uint64_t{4} << 30;  // bytes the library's read may map
 static const char APART_PROGRAM[] = "korvane_import";
 constexpr int APART_ENVIRONMENT_MAX = 512;  // variables handed on; a larger environment as it is
 constexpr size_t APART_TUNABLES_SIZE = 1024;
@@ -121,7 +121,7 @@ int import_program_find(char* path, size_t size) {
 }
 
 // The environment of the reading program: this one's, with the huge-page tunable added to
-// whatever tunables it already sets. Made before the fork, which may not allocate.
+// whatever tunables it already sets.
 static char* const* apart_environment() {
   static char* environment[APART_ENVIRONMENT_MAX + 2];
   static char tunables[APART_TUNABLES_SIZE];
@@ -142,37 +142,42 @@ static char* const* apart_environment() {
   return environment;
 }
 
-// The child: its limits, the request and the file's bytes in an anonymous file as its
-// standard input, the pipe as its standard output, then the reading program. Only system
-// calls from the fork on: the parent may hold locks that no one in the child would release.
-[[noreturn]] static void apart_child(int out, const char* program, char* const* environment,
-                                     const ApartRequest* request, const unsigned char* bytes,
-                                     size_t size) {
-  const rlim_t seconds = (rlim_t)(import_library_seconds > 0 ? import_library_seconds : 1);
-  const rlimit cpu = {seconds, seconds + 1};
-  setrlimit(RLIMIT_CPU, &cpu);
-  if (!APART_SANITIZED) {
-    const rlimit space = {APART_ADDRESS_SPACE, APART_ADDRESS_SPACE};
-    setrlimit(RLIMIT_AS, &space);
+// The request and the file's bytes in an anonymous file, to be the program's standard input.
+// Returns its descriptor (close on exec), or -1.
+static int apart_input(const ApartRequest* request, const unsigned char* bytes, size_t size) {
+  const int in = memfd_create("korvane_import", MFD_CLOEXEC);
+  if (in < 0) return -1;
+  if (apart_write_all(in, request, sizeof *request) != 0 || apart_write_all(in, bytes, size) != 0 ||
+      lseek(in, 0, SEEK_SET) != 0) {
+    close(in);
+    return -1;
   }
-  const int in = memfd_create("korvane_import", 0);
-  if (in < 0 || apart_write_all(in, request, sizeof *request) != 0 ||
-      apart_write_all(in, bytes, size) != 0 || lseek(in, 0, SEEK_SET) != 0 ||
-      dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0) {
-    _exit(APART_EXIT_EXEC);
-  }
-  close_range(3, ~0U, 0);  // nothing of the parent's but the standard error
+  return in;
+}
+
+// Starts program with in as its standard input and out as its standard output, nothing else
+// of this process's open files, and environment. posix_spawn, not fork: a fork copies this
+// process's page tables and then every page either side writes, a fault each, which cost
+// several milliseconds of an imported thumbnail (and far more in a sanitized build). The
+// limits are the program's own to set: they come in the request. Returns 0 or an errno.
+static int apart_spawn(const char* program, int in, int out, char* const* environment,
+                       pid_t* child) {
+  posix_spawn_file_actions_t actions;
+  int status = posix_spawn_file_actions_init(&actions);
+  if (status != 0) return status;
+  status = posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+  if (status == 0) status = posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  if (status == 0) status = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   char* const argv[] = {const_cast<char*>(program), nullptr};
-  execve(program, argv, environment);
-  _exit(APART_EXIT_EXEC);
+  if (status == 0) status = posix_spawn(child, program, &actions, nullptr, argv, environment);
+  posix_spawn_file_actions_destroy(&actions);
+  return status;
 }
 
 static void apart_why_ended(int status, const char* program, char* why) {
   if (WIFSIGNALED(status)) {
     std::snprintf(why, IMPORT_WHY_SIZE, "the import library failed on this file (%s)",
                   strsignal(WTERMSIG(status)));
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == APART_EXIT_EXEC) {
-    std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %.200s", program);
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == APART_EXIT_REQUEST) {
     std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %.160s is of another build",
                   program);
@@ -214,22 +219,25 @@ static int apart_run(ApartRequest* request, const unsigned char* bytes, size_t s
   request->request_size = sizeof *request;
   request->header_size = sizeof *header;
   request->byte_count = size;
+  request->cpu_seconds = (uint64_t)(import_library_seconds > 0 ? import_library_seconds : 1);
+  request->address_space = APART_SANITIZED ? 0 : APART_ADDRESS_SPACE;
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
+  const int in = apart_input(request, bytes, size);
+  if (in < 0 || pipe2(ends, O_CLOEXEC) != 0) {
     std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %s", std::strerror(errno));
+    if (in >= 0) close(in);
     return -1;
   }
-  char* const* environment = apart_environment();
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t child = fork();
-  if (child < 0) {
-    std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %s", std::strerror(errno));
-    close(ends[0]);
-    close(ends[1]);
-    return -1;
-  }
-  if (child == 0) apart_child(ends[1], program, environment, request, bytes, size);
+  pid_t child = 0;
+  const int spawned = apart_spawn(program, in, ends[1], apart_environment(), &child);
+  close(in);
   close(ends[1]);
+  if (spawned != 0) {
+    std::snprintf(why, IMPORT_WHY_SIZE, "cannot start the import: %.160s: %s", program,
+                  std::strerror(spawned));
+    close(ends[0]);
+    return -1;
+  }
   // Twice the CPU time: the child may share the processor with others.
   const double deadline =
       apart_now() + 2.0 * (import_library_seconds > 0 ? import_library_seconds : 1);

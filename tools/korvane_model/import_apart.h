@@ -30,6 +30,8 @@ struct ApartRequest {
   int32_t truncate;       // 1: the plain cut instead of the simplifier (APART_CONVERT)
   ImportSniff sniff;      // APART_READ: the sniff of the file
   ImportOptions options;
+  uint64_t cpu_seconds;    // the program's limit of CPU time, set first thing
+  uint64_t address_space;  // and of address space in bytes (0: none)
   uint64_t byte_count;
   char format[IMPORT_FORMAT_SIZE];       // APART_READ: the format's name, for the reasons
   char directory[APART_DIRECTORY_SIZE];  // terminated
