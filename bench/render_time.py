@@ -3,7 +3,7 @@ cost per file, against an older build of the program and f3d's render of the sam
 The programs take turns in every round, so that all of them see the same load.
 
   render_time.py --model build/korvane_model [--before OLD/korvane_model] [--f3d]
-                 [--file tests/fixtures/companion/prism.obj] [--runs 100] [--f3d-runs 5]
+                 [--file FILE ...] [--runs 100] [--f3d-runs 5]
 
 f3d needs a display: it gets a private Xvfb (tests/e2e/harness.py), whose processes are
 stopped by their ids at the end. korvane_model needs none."""
@@ -35,7 +35,7 @@ def timed(argv, env=None):
 def report(name, samples):
     walls = sorted(w for w, _ in samples)
     cpus = sorted(c for _, c in samples)
-    print("%-28s runs %4d  wall median %8.1f ms  min %8.1f ms  CPU median %8.1f ms"
+    print("%-40s runs %4d  wall median %8.1f ms  min %8.1f ms  CPU median %8.1f ms"
           % (name, len(samples), statistics.median(walls), walls[0], statistics.median(cpus)))
 
 
@@ -44,19 +44,26 @@ def main():
     p.add_argument("--model", required=True)
     p.add_argument("--before")
     p.add_argument("--f3d", action="store_true")
-    p.add_argument("--file", default=os.path.join(HERE, "..", "tests", "fixtures", "companion", "prism.obj"))
+    p.add_argument("--file", action="append",
+                   help="a model file (again for more; default tests/fixtures/companion/prism.obj)")
     p.add_argument("--runs", type=int, default=100)
     p.add_argument("--f3d-runs", type=int, default=5)
     args = p.parse_args()
+    files = args.file or [os.path.join(HERE, "..", "tests", "fixtures", "companion", "prism.obj")]
     out = tempfile.mkdtemp(prefix="korvane_render_time_")
-    programs = [("korvane_model render", args.model)]
-    if args.before:
-        programs.append(("korvane_model render, before", args.before))
-    samples = {name: [] for name, _ in programs}
+    png = os.path.join(out, "x.png")
+    # What starting any process costs here, through the same harness.
+    runs = [("/bin/true", ["/bin/true"])]
+    for path in files:
+        name = os.path.basename(path)
+        runs.append(("render %s" % name, [args.model, "render", path, "-o", png]))
+        if args.before:
+            runs.append(("render %s, before" % name, [args.before, "render", path, "-o", png]))
+    samples = {name: [] for name, _ in runs}
     for _ in range(args.runs):
-        for name, program in programs:
-            samples[name].append(timed([program, "render", args.file, "-o", os.path.join(out, "x.png")]))
-    for name, _ in programs:
+        for name, argv in runs:
+            samples[name].append(timed(argv))
+    for name, _ in runs:
         report(name, samples[name])
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     if args.f3d:
@@ -65,10 +72,11 @@ def main():
         # Session wants a viewer and a data file only to start one; f3d is run here instead.
         dat = os.path.join(os.path.dirname(os.path.abspath(args.model)), "korvane.dat")
         with Session(args.model, dat) as session:
-            f3d = [timed(["f3d", "--output", os.path.join(out, "f3d.png"), "--resolution", "512,512", args.file],
-                         env=session.env())
-                   for _ in range(args.f3d_runs)]
-        report("f3d --output", f3d)
+            for path in files:
+                f3d = [timed(["f3d", "--output", os.path.join(out, "f3d.png"), "--resolution", "512,512", path],
+                             env=session.env())
+                       for _ in range(args.f3d_runs)]
+                report("f3d --output %s" % os.path.basename(path), f3d)
 
 
 if __name__ == "__main__":

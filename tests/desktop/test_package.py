@@ -26,8 +26,7 @@ FILES = {
 } | {"usr/share/icons/hicolor/%dx%d/apps/korvane-show.png" % (s, s) for s in (16, 22, 24, 32, 48, 64, 128, 256)}
 
 # The runtime libraries the programs link, by Debian package: each must be a dependency.
-LIBRARIES = ("liballegro4.4", "zlib1g", "libgif7", "libc6", "libstdc++6", "libassimp5",
-             "libmeshoptimizer2d")
+LIBRARIES = ("liballegro4.4", "libgif7", "libc6", "libstdc++6", "libassimp5", "libmeshoptimizer2d")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "companion")
 
 

@@ -36,6 +36,20 @@ static int import_main_write(int fd, const void* data, size_t size) {
   return 0;
 }
 
+// Lowers a limit to soft and hard, never raising one above what this process was given: the
+// viewer starts korvane_model under limits of its own, which hold here too.
+static int import_main_limit(int resource, uint64_t soft, uint64_t hard) {
+  rlimit given;
+  if (getrlimit(resource, &given) != 0) return -1;
+  rlimit next = {(rlim_t)soft, (rlim_t)hard};
+  if (given.rlim_max != RLIM_INFINITY && next.rlim_max > given.rlim_max)
+    next.rlim_max = given.rlim_max;
+  if (given.rlim_cur != RLIM_INFINITY && next.rlim_cur > given.rlim_cur)
+    next.rlim_cur = given.rlim_cur;
+  if (next.rlim_cur > next.rlim_max) next.rlim_cur = next.rlim_max;
+  return setrlimit(resource, &next);
+}
+
 int main() {
   static ApartRequest request;
   if (import_main_read(STDIN_FILENO, &request, sizeof request) != 0 ||
@@ -45,15 +59,18 @@ int main() {
     _exit(APART_EXIT_REQUEST);
   }
   // The limits first: the file's bytes, the library and the fitting all come after.
-  const rlimit cpu = {(rlim_t)request.cpu_seconds, (rlim_t)request.cpu_seconds + 1};
-  if (request.cpu_seconds == 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(APART_EXIT_REQUEST);
-  const rlimit space = {(rlim_t)request.address_space, (rlim_t)request.address_space};
-  if (request.address_space != 0 && setrlimit(RLIMIT_AS, &space) != 0) _exit(APART_EXIT_REQUEST);
+  if (request.cpu_seconds == 0 ||
+      import_main_limit(RLIMIT_CPU, request.cpu_seconds, request.cpu_seconds + 1) != 0 ||
+      (request.address_space != 0 &&
+       import_main_limit(RLIMIT_AS, request.address_space, request.address_space) != 0)) {
+    _exit(APART_EXIT_REQUEST);
+  }
   std::vector<unsigned char> bytes(static_cast<size_t>(request.byte_count));
   if (import_main_read(STDIN_FILENO, bytes.data(), bytes.size()) != 0) _exit(APART_EXIT_REQUEST);
   request.format[IMPORT_FORMAT_SIZE - 1] = '\0';
   request.directory[APART_DIRECTORY_SIZE - 1] = '\0';
   request.name[APART_DIRECTORY_SIZE - 1] = '\0';
+  if (request.mode == APART_CONVERT && !request.has_name) _exit(APART_EXIT_REQUEST);
   request.sniff.ending[sizeof request.sniff.ending - 1] = '\0';
   const char* directory = request.has_directory ? request.directory : nullptr;
 
@@ -67,9 +84,7 @@ int main() {
   } else {
     // Here the library is read in this process: it is the process set apart for it.
     import_library_reader = import_library_read;
-    header.status =
-        import_read_bytes(bytes.data(), bytes.size(), request.has_name ? request.name : nullptr,
-                          directory, &request.options, &mesh, header.why);
+    header.status = import_read(request.name, &request.options, &mesh, header.why);
     header.source_points = mesh.source_points;
     header.source_triangles = mesh.source_triangles;
     if (header.status == 0)

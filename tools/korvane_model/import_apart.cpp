@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>  // Required for: getenv
 #include <cstring>  // Required for: strsignal, the reason a child ended
-#include <vector>   // Required for: the file's bytes
 
 // A sanitizer reserves terabytes of address space at start-up: an address-space limit in its
 // child would refuse every later allocation. There the CPU limit and the deadline remain.
@@ -310,16 +309,9 @@ int import_convert(const char* path, const ImportOptions* options, int truncate,
                    ImportTally* tally, char* why) {
   *tally = ImportTally{};
   mesh->name[0] = '\0';
-  std::snprintf(mesh->format, IMPORT_FORMAT_SIZE, "%s", "unknown");
-  // The file is read here, with the guards of every read (a regular file, within the size
-  // limit); the program gets its bytes, and the model's name and directory for what it names.
-  std::vector<unsigned char> bytes;
-  if (import_file_load(path, &bytes, why) != 0) return -1;
-  char format[IMPORT_FORMAT_SIZE];
-  ImportSniff sniff;
-  const size_t head = bytes.size() < IMPORT_SNIFF_SIZE ? bytes.size() : IMPORT_SNIFF_SIZE;
-  const int kind = import_sniff_bytes(bytes.data(), head, bytes.size(), path, &sniff, format, why);
-  std::memcpy(mesh->format, format, sizeof format);
+  // The sniff here refuses at once what the program would refuse (no regular file, too
+  // large, no model format) and names the format for a failure that gives no answer.
+  const int kind = import_sniff(path, mesh->format, why);
   if (kind == IMPORT_KIND_NONE) return -1;
   if (kind == IMPORT_KIND_OWN) {
     std::snprintf(why, IMPORT_WHY_SIZE, "%s", "the viewer's own syntax: its own reader reads it");
@@ -330,21 +322,19 @@ int import_convert(const char* path, const ImportOptions* options, int truncate,
   request.mode = APART_CONVERT;
   request.options = *options;
   request.truncate = truncate ? 1 : 0;
-  const char* slash = std::strrchr(path, '/');
-  const int directory =
-      slash ? std::snprintf(request.directory, sizeof request.directory, "%.*s",
-                            (int)(slash - path + 1), path)
-            : std::snprintf(request.directory, sizeof request.directory, "%s", "./");
-  const int name = std::snprintf(request.name, sizeof request.name, "%s", path);
-  if (directory < 0 || (size_t)directory >= sizeof request.directory || name < 0 ||
-      (size_t)name >= sizeof request.name) {
+  const int made = std::snprintf(request.name, sizeof request.name, "%s", path);
+  if (made < 0 || (size_t)made >= sizeof request.name) {
     std::snprintf(why, IMPORT_WHY_SIZE, "%s", "the file has too long a name");
     return -1;
   }
-  request.has_directory = 1;
   request.has_name = 1;
   ApartHeader header;
-  if (apart_run(&request, bytes.data(), bytes.size(), mesh, &header, why) != 0) return -1;
+  char format[IMPORT_FORMAT_SIZE];
+  std::memcpy(format, mesh->format, sizeof format);
+  if (apart_run(&request, nullptr, 0, mesh, &header, why) != 0) {
+    if (!mesh->format[0]) std::memcpy(mesh->format, format, sizeof format);
+    return -1;
+  }
   *tally = header.tally;
   return 0;
 }

@@ -16,17 +16,20 @@ constexpr uint64_t APART_MAX_POLYGONS = IMPORT_MAX_POLYGONS;  // of a fitted mes
 // What the reading program is asked to do.
 enum ApartMode {
   APART_READ = 1,  // the library reads the file: the triangles as it gives them (import_read)
-  APART_CONVERT    // the whole import but the placing: import_read_bytes, import_shape
+  APART_CONVERT    // the whole import but the placing of the file named: import_read, import_shape
 };
 
-// On the reading program's standard input, followed by byte_count bytes of the model file.
+// On the reading program's standard input, followed by byte_count bytes of the model file
+// (APART_READ). A conversion names the file instead, which the program reads itself: a
+// viewer starts korvane_model with a limit on the size of the files it writes, which the
+// bytes of a large model, written to the program's input, would pass.
 struct ApartRequest {
   uint32_t magic;
   uint32_t request_size;  // sizeof(ApartRequest) of the sender
   uint32_t header_size;   // sizeof(ApartHeader) the sender expects back
   int32_t mode;           // ApartMode
   int32_t has_directory;  // 0: the file came from memory, and no file it names is opened
-  int32_t has_name;       // 0: no file name (APART_CONVERT)
+  int32_t has_name;       // APART_CONVERT: 1, the file named in name
   int32_t truncate;       // 1: the plain cut instead of the simplifier (APART_CONVERT)
   ImportSniff sniff;      // APART_READ: the sniff of the file
   ImportOptions options;
@@ -35,7 +38,7 @@ struct ApartRequest {
   uint64_t byte_count;
   char format[IMPORT_FORMAT_SIZE];       // APART_READ: the format's name, for the reasons
   char directory[APART_DIRECTORY_SIZE];  // terminated
-  char name[APART_DIRECTORY_SIZE];       // terminated: the file's name, for its ending
+  char name[APART_DIRECTORY_SIZE];       // terminated: APART_CONVERT's file
 };
 
 // On its standard output; the points (Vector3), the triangles (ImportTriangle) and the

@@ -3,9 +3,14 @@
 // and never a mesh that is not one.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>  // Required for: chmod
+#include <sys/resource.h>  // Required for: setrlimit, the viewer's limits on korvane_model
+#include <sys/stat.h>      // Required for: chmod
+#include <sys/wait.h>      // Required for: waitpid
+#include <unistd.h>        // Required for: fork, _exit
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "headless.h"
 #include "import.h"
@@ -68,6 +73,42 @@ TEST(ImportProgram, EveryWayItFailsIsAReason) {
   EXPECT_EQ(tally.source_triangles, (int)l_prism().size());
   EXPECT_GT(mesh.polygons.size(), 0u);
   EXPECT_TRUE(mesh.triangles.empty());
+}
+
+// The viewer starts korvane_model under limits: files it writes of at most 1 MiB, 20 s of CPU
+// time, 2 GiB of address space. A model file larger than that still converts (the program
+// reads the file itself), and the program keeps within the limits it was given rather than
+// failing to raise them to its own.
+TEST(ImportProgram, ConvertsALargeFileUnderTheViewersLimits) {
+  const std::string dir = scratch_directory("import_program_limits");
+  std::vector<Triangle3> many;
+  for (int copy = 0; copy < 2000; ++copy)
+    for (Triangle3 triangle : l_prism()) {
+      for (Vector3& corner : triangle.corner) corner.x += 5.0f * (float)copy;
+      many.push_back(triangle);
+    }
+  const std::string obj = obj_of(many);
+  ASSERT_GT(obj.size(), size_t{2} << 20);
+  const std::string path = dir + "/row.obj";
+  write_bytes(path, obj);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit size = {rlim_t{1} << 20, rlim_t{1} << 20};
+    const rlimit cpu = {20, 20};
+    setrlimit(RLIMIT_FSIZE, &size);
+    setrlimit(RLIMIT_CPU, &cpu);
+    const ImportOptions options = {IMPORT_UP_FORMAT, 0, 0};
+    ImportMesh mesh;
+    ImportTally tally;
+    char why[IMPORT_WHY_SIZE];
+    const int converted = import_convert(path.c_str(), &options, 0, &mesh, &tally, why);
+    if (converted != 0) std::fprintf(stderr, "import_convert: %s\n", why);
+    _exit(converted == 0 && !mesh.polygons.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
