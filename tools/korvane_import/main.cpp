@@ -1,40 +1,15 @@
 // korvane_import: reads one model file with the import library for korvane_model, which starts
-// it for each such file with its limits already set. The request and the file's bytes come on
-// standard input, the mesh goes back on standard output (import_apart.h says how). Not a
-// command for people: it sits in libexec.
+// it for each such file, and fits it when asked. The request (and the bytes of a file read
+// from memory) come on standard input, under the limits the request names; the mesh goes back
+// on standard output (import_apart.h says how). Not a command for people: it sits in libexec.
 
 #include <sys/resource.h>  // Required for: setrlimit, the limits korvane_model asks for
-#include <unistd.h>        // Required for: read, write
+#include <unistd.h>        // Required for: _exit
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "import_apart.h"
-
-static int import_main_read(int fd, void* data, size_t size) {
-  char* at = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t n = read(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-static int import_main_write(int fd, const void* data, size_t size) {
-  const char* at = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
 
 // Lowers a limit to soft and hard, never raising one above what this process was given: the
 // viewer starts korvane_model under limits of its own, which hold here too.
@@ -52,7 +27,7 @@ static int import_main_limit(int resource, uint64_t soft, uint64_t hard) {
 
 int main() {
   static ApartRequest request;
-  if (import_main_read(STDIN_FILENO, &request, sizeof request) != 0 ||
+  if (apart_read_all(STDIN_FILENO, &request, sizeof request, 0) != 0 ||
       request.magic != APART_MAGIC || request.request_size != sizeof request ||
       request.header_size != sizeof(ApartHeader) || request.byte_count > IMPORT_FILE_LIMIT ||
       (request.mode != APART_READ && request.mode != APART_CONVERT)) {
@@ -66,7 +41,7 @@ int main() {
     _exit(APART_EXIT_REQUEST);
   }
   std::vector<unsigned char> bytes(static_cast<size_t>(request.byte_count));
-  if (import_main_read(STDIN_FILENO, bytes.data(), bytes.size()) != 0) _exit(APART_EXIT_REQUEST);
+  if (apart_read_all(STDIN_FILENO, bytes.data(), bytes.size(), 0) != 0) _exit(APART_EXIT_REQUEST);
   request.format[IMPORT_FORMAT_SIZE - 1] = '\0';
   request.directory[APART_DIRECTORY_SIZE - 1] = '\0';
   request.name[APART_DIRECTORY_SIZE - 1] = '\0';
@@ -106,13 +81,13 @@ int main() {
   header.polygon_count = mesh.polygons.size();
   std::memcpy(header.format, mesh.format, sizeof header.format);
   std::memcpy(header.name, mesh.name, sizeof header.name);
-  const int sent = import_main_write(STDOUT_FILENO, &header, sizeof header) == 0 &&
-                   import_main_write(STDOUT_FILENO, mesh.points.data(),
-                                     mesh.points.size() * sizeof(Vector3)) == 0 &&
-                   import_main_write(STDOUT_FILENO, mesh.triangles.data(),
-                                     mesh.triangles.size() * sizeof(ImportTriangle)) == 0 &&
-                   import_main_write(STDOUT_FILENO, mesh.polygons.data(),
-                                     mesh.polygons.size() * sizeof(ImportPolygon)) == 0;
+  const int sent = apart_write_all(STDOUT_FILENO, &header, sizeof header) == 0 &&
+                   apart_write_all(STDOUT_FILENO, mesh.points.data(),
+                                   mesh.points.size() * sizeof(Vector3)) == 0 &&
+                   apart_write_all(STDOUT_FILENO, mesh.triangles.data(),
+                                   mesh.triangles.size() * sizeof(ImportTriangle)) == 0 &&
+                   apart_write_all(STDOUT_FILENO, mesh.polygons.data(),
+                                   mesh.polygons.size() * sizeof(ImportPolygon)) == 0;
   // _exit: the library leaks on some failed reads, and a sanitized build's leak check at exit
   // would turn such a read, already answered, into a failure.
   _exit(sent ? 0 : 1);

@@ -51,7 +51,7 @@ constexpr size_t APART_TUNABLES_SIZE = 1024;
 // gives them on request, as Debian's does), and the fill then costs a handful of faults.
 static const char APART_TUNABLE[] = "glibc.malloc.hugetlb=1";
 
-static int apart_write_all(int fd, const void* data, size_t size) {
+int apart_write_all(int fd, const void* data, size_t size) {
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = write(fd, at, size);
@@ -69,17 +69,19 @@ static double apart_now() {
   return (double)now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// Reads size bytes, or fails at the end of the pipe or when the deadline has passed: a child
-// that waits on something, using no CPU time, is not let to hold korvane_model for ever.
-static int apart_read_all(int fd, void* data, size_t size, double deadline) {
+// A child that waits on something, using no CPU time, is not let to hold korvane_model for
+// ever: the deadline ends the wait.
+int apart_read_all(int fd, void* data, size_t size, double deadline) {
   char* at = static_cast<char*>(data);
   while (size > 0) {
-    const double left = deadline - apart_now();
-    if (left <= 0) return -1;
-    pollfd ready = {fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, (int)(left * 1000) + 1);
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) return -1;
+    if (deadline > 0) {
+      const double left = deadline - apart_now();
+      if (left <= 0) return -1;
+      pollfd ready = {fd, POLLIN, 0};
+      const int polled = poll(&ready, 1, (int)(left * 1000) + 1);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) return -1;
+    }
     const ssize_t n = read(fd, at, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
@@ -281,6 +283,18 @@ static int apart_run(ApartRequest* request, const unsigned char* bytes, size_t s
   return header->status == 0 ? 0 : -1;
 }
 
+// Copies a name into a request's field; -1 with why when it does not fit.
+static int apart_name(char (&field)[APART_DIRECTORY_SIZE], const char* name, const char* what,
+                      char* why) {
+  const size_t length = std::strlen(name);
+  if (length >= sizeof field) {
+    std::snprintf(why, IMPORT_WHY_SIZE, "%s has too long a name", what);
+    return -1;
+  }
+  std::memcpy(field, name, length + 1);
+  return 0;
+}
+
 int import_library_read_apart(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
                               const char* directory, const ImportOptions* options, ImportMesh* mesh,
                               char* why) {
@@ -292,11 +306,7 @@ int import_library_read_apart(const unsigned char* bytes, size_t size, const Imp
   std::memcpy(request.format, mesh->format, sizeof request.format);
   request.format[IMPORT_FORMAT_SIZE - 1] = '\0';
   if (directory) {
-    const int made = std::snprintf(request.directory, sizeof request.directory, "%s", directory);
-    if (made < 0 || (size_t)made >= sizeof request.directory) {
-      std::snprintf(why, IMPORT_WHY_SIZE, "%s", "the file's directory has too long a name");
-      return -1;
-    }
+    if (apart_name(request.directory, directory, "the file's directory", why) != 0) return -1;
     request.has_directory = 1;
   }
   ApartHeader header;
@@ -322,11 +332,7 @@ int import_convert(const char* path, const ImportOptions* options, int truncate,
   request.mode = APART_CONVERT;
   request.options = *options;
   request.truncate = truncate ? 1 : 0;
-  const int made = std::snprintf(request.name, sizeof request.name, "%s", path);
-  if (made < 0 || (size_t)made >= sizeof request.name) {
-    std::snprintf(why, IMPORT_WHY_SIZE, "%s", "the file has too long a name");
-    return -1;
-  }
+  if (apart_name(request.name, path, "the file", why) != 0) return -1;
   request.has_name = 1;
   ApartHeader header;
   char format[IMPORT_FORMAT_SIZE];

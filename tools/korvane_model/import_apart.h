@@ -59,3 +59,10 @@ struct ApartHeader {
 
 // The exit status of a reading program that was not given a request it understands.
 constexpr int APART_EXIT_REQUEST = 2;
+
+// Writes all size bytes to fd. Returns 0, or -1 when the other end is gone.
+int apart_write_all(int fd, const void* data, size_t size);
+
+// Reads size bytes from fd. Returns 0, or -1 at the end of the file or when the deadline
+// (seconds of CLOCK_MONOTONIC; 0: none) has passed.
+int apart_read_all(int fd, void* data, size_t size, double deadline);
