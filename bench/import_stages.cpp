@@ -18,7 +18,7 @@
 #include "import.h"
 
 // The peak resident memory of this process, or of the largest child it waited for: the import
-// library reads in a child process of its own.
+// library reads in korvane_import.
 static double stages_peak_mib(int who) {
   rusage usage = {};
   getrusage(who, &usage);

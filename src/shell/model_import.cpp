@@ -19,23 +19,10 @@
 #include <cstring>
 
 #include "model/model_file.h"  // Required for: load_model_file
+#include "shell/sanitized.h"   // Required for: KORVANE_SANITIZED
 
 #ifndef KORVANE_BIN_DIR
 #define KORVANE_BIN_DIR "/usr/local/bin"
-#endif
-
-// AddressSanitizer reserves terabytes of address space for its shadow memory at start-up, so
-// any address-space (or data) limit kills a sanitized child before main. The child is built
-// with the viewer; in such a build the resident watch is its only memory limit.
-#if defined(__SANITIZE_ADDRESS__)
-#define IMPORT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define IMPORT_SANITIZED 1
-#endif
-#endif
-#ifndef IMPORT_SANITIZED
-#define IMPORT_SANITIZED 0
 #endif
 
 constexpr long long IMPORT_MIB = 1024 * 1024;
@@ -48,11 +35,13 @@ constexpr const char* IMPORT_OUT_NAME = "model.txt";
 // A model file of 298 points and 300 polygons of 8 corners is some 30 KiB; the import library
 // on a big source file needs a few hundred MiB and a few seconds.
 const ModelImportLimits model_import_limits = {
-    20,                                        // seconds of CPU
-    1 * IMPORT_MIB,                            // bytes of output
-    IMPORT_SANITIZED ? 0 : 2048 * IMPORT_MIB,  // bytes of address space
-    1024 * IMPORT_MIB,                         // bytes resident
-    30000,                                     // milliseconds in all
+    20,              // seconds of CPU
+    1 * IMPORT_MIB,  // bytes of output
+    // The child is built with the viewer; in a sanitized build the resident watch is its
+    // only memory limit.
+    KORVANE_SANITIZED ? 0 : 2048 * IMPORT_MIB,  // bytes of address space
+    1024 * IMPORT_MIB,                          // bytes resident
+    30000,                                      // milliseconds in all
 };
 
 // ----------------------------------------------------------------------------------------

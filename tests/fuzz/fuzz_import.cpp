@@ -17,7 +17,7 @@ constexpr size_t FUZZ_ENDINGS = sizeof fuzz_endings / sizeof fuzz_endings[0];
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_reset_model_1();
-  // The library reads in a child process; one that labours on an input is ended well within
+  // The library reads in korvane_import; one that labours on an input is ended well within
   // the fuzzer's own timeout, which would otherwise count the wait as a fault of ours.
   import_library_seconds = 2;
   import_program = KORVANE_IMPORT_EXE;

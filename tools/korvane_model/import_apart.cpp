@@ -23,18 +23,7 @@
 #include <cstdlib>  // Required for: getenv
 #include <cstring>  // Required for: strsignal, the reason a child ended
 
-// A sanitizer reserves terabytes of address space at start-up: an address-space limit in its
-// child would refuse every later allocation. There the CPU limit and the deadline remain.
-#if defined(__SANITIZE_ADDRESS__)
-#define APART_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define APART_SANITIZED 1
-#endif
-#endif
-#ifndef APART_SANITIZED
-#define APART_SANITIZED 0
-#endif
+#include "shell/sanitized.h"  // Required for: KORVANE_SANITIZED
 
 #ifndef KORVANE_LIBEXEC_DIR
 #define KORVANE_LIBEXEC_DIR "/usr/libexec/korvane"
@@ -221,7 +210,8 @@ static int apart_run(ApartRequest* request, const unsigned char* bytes, size_t s
   request->header_size = sizeof *header;
   request->byte_count = size;
   request->cpu_seconds = (uint64_t)(import_library_seconds > 0 ? import_library_seconds : 1);
-  request->address_space = APART_SANITIZED ? 0 : APART_ADDRESS_SPACE;
+  // In a sanitized build the CPU limit and the deadline remain.
+  request->address_space = KORVANE_SANITIZED ? 0 : APART_ADDRESS_SPACE;
   int ends[2];
   const int in = apart_input(request, bytes, size);
   if (in < 0 || pipe2(ends, O_CLOEXEC) != 0) {

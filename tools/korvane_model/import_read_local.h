@@ -1,6 +1,6 @@
 // What the reading side of the import shares between its files (import_sniff.cpp,
-// import_read.cpp, import_library.cpp, import_texture.cpp, import_asc.cpp). Not for callers:
-// they use import.h.
+// import_read.cpp, import_asc.cpp, import_apart.cpp here; import_library.cpp, import_texture.cpp
+// and main.cpp of tools/korvane_import). Not for callers: they use import.h.
 #pragma once
 
 #include <cstddef>  // Required for: size_t
