@@ -60,15 +60,9 @@ int main() {
     // Here the library is read in this process: it is the process set apart for it.
     import_library_reader = import_library_read;
     header.status = import_read(request.name, &request.options, &mesh, header.why);
-    header.source_points = mesh.source_points;
-    header.source_triangles = mesh.source_triangles;
     if (header.status == 0)
       header.status =
           import_shape(&mesh, &request.options, request.truncate, &header.tally, header.why);
-  }
-  if (request.mode == APART_READ) {
-    header.source_points = static_cast<int32_t>(mesh.points.size());
-    header.source_triangles = static_cast<int32_t>(mesh.triangles.size());
   }
   if (header.status != 0) {  // a failed read's leftovers are nobody's business
     mesh.points.clear();

@@ -124,9 +124,9 @@ int companion_import(const char* path, const CompanionImport* request) {
   ImportTally tally = {};
   const int converted =
       import_convert(path, &request->options, request->truncate, &mesh, &tally, companion_why);
+  if (converted == 0) return companion_import_fitted(&mesh, &tally, request);
   std::snprintf(companion_format, sizeof companion_format, "%s", mesh.format);
-  if (converted != 0) return COMPANION_READ_NO_MODEL;
-  return companion_import_fitted(&mesh, &tally, request);
+  return COMPANION_READ_NO_MODEL;
 }
 
 int companion_import_fitted(ImportMesh* mesh, const ImportTally* tally,

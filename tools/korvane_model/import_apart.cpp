@@ -267,8 +267,6 @@ static int apart_run(ApartRequest* request, const unsigned char* bytes, size_t s
   std::memcpy(mesh->format, header->format, sizeof header->format);
   std::memcpy(mesh->name, header->name, sizeof header->name);
   mesh->coloured = header->coloured;
-  mesh->source_points = header->source_points;
-  mesh->source_triangles = header->source_triangles;
   std::memcpy(why, header->why, IMPORT_WHY_SIZE);
   return header->status == 0 ? 0 : -1;
 }

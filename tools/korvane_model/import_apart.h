@@ -47,8 +47,7 @@ struct ApartHeader {
   uint32_t magic;
   int32_t status;  // 0: read; -1: not read, why says so
   int32_t coloured;
-  int32_t source_points, source_triangles;  // the mesh's counts as read
-  ImportTally tally;                        // APART_CONVERT
+  ImportTally tally;  // APART_CONVERT
   uint64_t point_count;
   uint64_t triangle_count;
   uint64_t polygon_count;
