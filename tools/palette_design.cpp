@@ -2,7 +2,8 @@
 
 #include "palette_design.h"
 
-#include <cmath>  // Required for: std::fmod(), std::fabs()
+#include <cmath>    // Required for: std::fmod(), std::fabs()
+#include <cstdint>  // Required for: uint32_t, a colour as one key
 
 struct NamedColour {
   int index;
@@ -83,25 +84,54 @@ static void hsv(double h, double s, double v, int* r, int* g, int* b) {
   *b = static_cast<int>((bb + m) * 255.0 + 0.5);
 }
 
-static bool same(const RGB& a, const RGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
 // A screen capture is read back into palette indices, which works only where no two entries
 // look alike. Black (0 and 235) and white (242 and 255) must stay as they are; every other
 // entry that repeats an earlier one is nudged by the smallest step a 6-bit component has.
+// Entries of each colour, kept in a small hash table: the thumbnailer designs the palette on
+// every start for the import's colours, and comparing every entry with every other took
+// more instructions than the rest of its colouring.
+struct ColourCount {
+  uint32_t key_plus_one[1024];  // 0: empty
+  int count[1024];
+  int used;
+  int spare;  // what a full table answers: no other entry (the design nudges a few dozen)
+};
+
+static int& colour_count(ColourCount* table, const RGB& c) {
+  const uint32_t key = (uint32_t)c.r << 12 | (uint32_t)c.g << 6 | (uint32_t)c.b;
+  uint32_t slot = (key * 2654435761u) >> 22;
+  while (table->key_plus_one[slot] != 0 && table->key_plus_one[slot] != key + 1)
+    slot = (slot + 1) & 1023;
+  if (table->key_plus_one[slot] == 0) {
+    if (table->used == 1023) {
+      table->spare = 0;
+      return table->spare;
+    }
+    table->used++;
+    table->key_plus_one[slot] = key + 1;
+    table->count[slot] = 0;
+  }
+  return table->count[slot];
+}
+
 static void make_unique(RGB* pal) {
   bool fixed_entry[256] = {};
   for (const NamedColour& c : NAMED) fixed_entry[c.index] = true;
   for (int k = 0; k < 8; k++)
     fixed_entry[COVERAGE_RAMP_FIRST + k] = fixed_entry[TITLE_GRADIENT_FIRST + k] = true;
+  static ColourCount table;
+  for (uint32_t& key : table.key_plus_one) key = 0;
+  table.used = 0;
+  for (int i = 0; i < 256; i++) colour_count(&table, pal[i])++;
   for (int i = 0; i < 256; i++) {
     if (fixed_entry[i]) continue;
     for (int step = 0; step < 64; step++) {
-      bool clash = false;
-      for (int j = 0; j < 256 && !clash; j++) clash = j != i && same(pal[i], pal[j]);
-      if (!clash) break;
+      if (colour_count(&table, pal[i]) < 2) break;  // no other entry looks like this one
       RGB& c = pal[i];
+      colour_count(&table, c)--;
       unsigned char& part = step % 3 == 0 ? c.b : step % 3 == 1 ? c.g : c.r;
       part = part < 63 ? part + 1 : part - 1;
+      colour_count(&table, c)++;
     }
   }
 }

@@ -8,7 +8,8 @@
 
 #include "import.h"
 
-constexpr int FIT_BASE_TRIANGLES = 2400;  // a big mesh is first simplified to this many
+// A big mesh is first simplified to as many triangles as are fitted whole.
+constexpr int FIT_BASE_TRIANGLES = IMPORT_FIT_WHOLE_TRIANGLES;
 // Of the model's size: no simplification is finer. At the 200 units a model is fitted to, this
 // is a fifth of a unit, which whole-number coordinates lose anyway; searching finer only keeps
 // the many points of flat faces that a plane would show as well.
@@ -18,49 +19,6 @@ constexpr int FIT_SEARCH_STEPS = 10;             // halvings of the error's (log
 constexpr int FIT_SLOPPY_LEAST = 4;              // triangles: the searches' floor
 constexpr double FIT_ERROR_SLOPPY_WORTH = 0.02;  // an error-bounded fit coarser: try by count too
 constexpr int FIT_OUTLINE_GRID = 64;             // cells along each side of a view compared
-
-// Colours and joins candidate; 1 when the polygons and the points they use fit the limits.
-static int fit_try(ImportMesh* candidate, const ImportOptions* options) {
-  std::vector<int> entries;
-  import_colour(candidate, options, &entries);
-  import_join(candidate, entries);
-  if (candidate->polygons.empty() || (int)candidate->polygons.size() > IMPORT_MAX_POLYGONS)
-    return 0;
-  std::vector<char> used(candidate->points.size(), 0);
-  int points = 0;
-  for (const ImportPolygon& polygon : candidate->polygons) {
-    for (int k = 0; k < polygon.corner_count; k++) {
-      points += !used[polygon.corner[k]];
-      used[polygon.corner[k]] = 1;
-    }
-  }
-  return points <= IMPORT_MAX_POINTS;
-}
-
-// Corners that name no point or a point that is not finite would fault the passes below, and
-// a triangle without area would become a polygon without one; the weld drops all these, but
-// fitting must not rely on it.
-static void fit_drop_broken(ImportMesh* mesh) {
-  const int count = (int)mesh->points.size();
-  std::vector<ImportTriangle> kept;
-  kept.reserve(mesh->triangles.size());
-  for (const ImportTriangle& t : mesh->triangles) {
-    int sound = 1;
-    for (int c : t.corner) {
-      sound = sound && c >= 0 && c < count && std::isfinite(mesh->points[c].x) &&
-              std::isfinite(mesh->points[c].y) && std::isfinite(mesh->points[c].z);
-    }
-    if (!sound) continue;
-    const Vector3& a = mesh->points[t.corner[0]];
-    const Vector3& b = mesh->points[t.corner[1]];
-    const Vector3& c = mesh->points[t.corner[2]];
-    const Vector3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
-    const Vector3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    if (dot_product(n, n) > 0) kept.push_back(t);
-  }
-  mesh->triangles.swap(kept);
-  import_compact(mesh);
-}
 
 // The most triangles that fit, searched by count: the error-bounded simplifier without an
 // error bound (sloppy 0) or the sloppy one (sloppy 1), from `from` into best. Returns 0 when no
@@ -73,7 +31,7 @@ static int fit_by_count(const ImportMesh* from, int sloppy, const ImportOptions*
       import_simplify_sloppy(from, target, &candidate);
     else
       import_simplify(from, target, FIT_ERROR_MOST, &candidate);
-    if (!fit_try(&candidate, options)) return 0;
+    if (!import_fit_try(&candidate, options)) return 0;
     std::swap(*best, candidate);
     return 1;
   };
@@ -121,7 +79,7 @@ static int fit_largest(const ImportMesh* from, const ImportOptions* options, Imp
     candidate.triangles.push_back(t);
   }
   import_compact(&candidate);
-  if (!fit_try(&candidate, options)) return 0;
+  if (!import_fit_try(&candidate, options)) return 0;
   std::swap(*best, candidate);
   return 1;
 }
@@ -197,11 +155,11 @@ static int fit_simplified(const ImportMesh* mesh, const ImportOptions* options, 
   ImportMesh candidate{};
   double best_error = -1;
   double reached = import_simplify(from, FIT_SLOPPY_LEAST, FIT_ERROR_MOST, &candidate);
-  if (fit_try(&candidate, options)) {
+  if (import_fit_try(&candidate, options)) {
     std::swap(*best, candidate);
     best_error = reached;
     reached = import_simplify(from, FIT_SLOPPY_LEAST, FIT_ERROR_LEAST, &candidate);
-    if (fit_try(&candidate, options)) {
+    if (import_fit_try(&candidate, options)) {
       std::swap(*best, candidate);
       return 1;
     }
@@ -209,7 +167,7 @@ static int fit_simplified(const ImportMesh* mesh, const ImportOptions* options, 
     for (int step = 0; step < FIT_SEARCH_STEPS; step++) {
       const double middle = (fits + fails) / 2;
       reached = import_simplify(from, FIT_SLOPPY_LEAST, std::exp(middle), &candidate);
-      if (fit_try(&candidate, options)) {
+      if (import_fit_try(&candidate, options)) {
         std::swap(*best, candidate);
         best_error = reached;
         fits = middle;
@@ -231,40 +189,21 @@ static int fit_simplified(const ImportMesh* mesh, const ImportOptions* options, 
   return best_overlap >= 0 || fit_largest(from, options, best);
 }
 
-int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why) {
-  fit_drop_broken(mesh);
-  if (mesh->triangles.empty()) {
-    std::snprintf(why, IMPORT_WHY_SIZE, "the model has no triangle with an area");
-    return -1;
-  }
-  // A small mesh may fit as it is, its flat parts joined; a big one is simplified first, since
-  // the simplifier's first, error-free steps merge what the join would.
+int import_fit_simplify(ImportMesh* mesh, const ImportOptions* options, char* why) {
   ImportMesh result{};
-  const int small = (int)mesh->triangles.size() <= FIT_BASE_TRIANGLES;
-  if (small) {
-    result.points = mesh->points;
-    result.triangles = mesh->triangles;
-  }
-  if (!(small && fit_try(&result, options)) && !fit_simplified(mesh, options, &result)) {
+  if (!fit_simplified(mesh, options, &result)) {
     std::snprintf(why, IMPORT_WHY_SIZE,
                   "no simplification of the model's %d triangles fits %d points and %d polygons",
                   (int)mesh->triangles.size(), IMPORT_MAX_POINTS, IMPORT_MAX_POLYGONS);
     return -1;
   }
-  // Only the points the polygons use: the join leaves out inner points and straight corners.
-  std::vector<int> renumber(result.points.size(), -1);
-  mesh->points.clear();
-  for (ImportPolygon& polygon : result.polygons) {
-    for (int k = 0; k < polygon.corner_count; k++) {
-      int& number = renumber[polygon.corner[k]];
-      if (number < 0) {
-        number = (int)mesh->points.size();
-        mesh->points.push_back(result.points[polygon.corner[k]]);
-      }
-      polygon.corner[k] = number;
-    }
-  }
-  mesh->polygons.swap(result.polygons);
-  mesh->triangles.clear();
+  import_fit_take(mesh, &result);
   return 0;
+}
+
+int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why) {
+  // A small mesh may fit as it is, its flat parts joined; a big one is simplified first, since
+  // the simplifier's first, error-free steps merge what the join would.
+  const int whole = import_fit_whole(mesh, options, why);
+  return whole == IMPORT_FIT_SIMPLIFY ? import_fit_simplify(mesh, options, why) : whole;
 }

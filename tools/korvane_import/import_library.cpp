@@ -280,25 +280,9 @@ static int import_walk(ImportReadState* state, char* why) {
 // The scene's or the first mesh's name, unless it is one the library or an exporter puts
 // in for none.
 static void import_library_name(const aiScene* scene, ImportMesh* mesh) {
-  static const char* const none[] = {"",     "defaultobject", "RootNode", "Scene",
-                                     "root", "<STL_BINARY>",  "Model",    "$$$___magic___$$$"};
-  const aiString* names[2] = {&scene->mName, scene->mNumMeshes > 0 && scene->mMeshes[0]
-                                                 ? &scene->mMeshes[0]->mName
-                                                 : nullptr};
-  for (const aiString* name : names) {
-    if (!name) continue;
-    bool generic = false;
-    for (const char* word : none)
-      if (std::strcmp(name->C_Str(), word) == 0) generic = true;
-    if (std::strncmp(name->C_Str(), "meshes[", 7) == 0) generic = true;  // glTF's unnamed ones
-    if (std::strspn(name->C_Str(), "0123456789") == name->length) generic = true;  // 3DS's
-    if (generic) continue;
-    size_t n = 0;
-    for (const char* c = name->C_Str(); *c && n < MODEL_NAME_SIZE; ++c)
-      mesh->name[n++] = static_cast<unsigned char>(*c) < 32 ? '_' : *c;
-    mesh->name[n] = '\0';
-    return;
-  }
+  if (import_name_take(scene->mName.C_Str(), mesh)) return;
+  if (scene->mNumMeshes > 0 && scene->mMeshes[0])
+    import_name_take(scene->mMeshes[0]->mName.C_Str(), mesh);
 }
 
 // ----------------------------------------------------------------------------------------
@@ -307,6 +291,9 @@ static void import_library_name(const aiScene* scene, ImportMesh* mesh) {
 int import_library_read(const unsigned char* bytes, size_t size, const ImportSniff* sniff,
                         const char* directory, const ImportOptions* options, ImportMesh* mesh,
                         char* why) {
+  // OBJ has a reader of its own (import_obj.cpp): here it may decode the textures.
+  if (sniff->format == IMPORT_FORMAT_OBJ)
+    return import_obj_read(bytes, size, directory, import_texture_load, mesh, why) == 0 ? 0 : -1;
   if (import_library_guard(bytes, size, sniff, why) != 0) return -1;
   Assimp::Importer importer;                             // silent: no logger is ever created
   importer.SetIOHandler(new ImportIOSystem(directory));  // the importer owns it

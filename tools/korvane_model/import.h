@@ -115,13 +115,27 @@ int import_convert(const char* path, const ImportOptions* options, int truncate,
                    ImportTally* tally, char* why);
 
 // ----------------------------------------------------------------------------------------
-// Fitting, in korvane_import (tools/korvane_import: import_shape.cpp, import_weld.cpp,
-// import_outward.cpp, import_simplify.cpp, import_colour.cpp, import_join.cpp, import_fit.cpp)
+// Fitting. The weld, the outward turn, the colours, the join and the fit of a mesh that needs
+// no simplification are here (import_weld.cpp, import_outward.cpp, import_colour.cpp,
+// import_join.cpp, import_fit_whole.cpp), so that korvane_model fits a small model in its own
+// process; the simplifier and the search with it are korvane_import's (tools/korvane_import:
+// import_shape.cpp, import_simplify.cpp, import_fit.cpp).
 // ----------------------------------------------------------------------------------------
+// Triangles of the largest mesh that is tried whole before any simplification.
+constexpr int IMPORT_FIT_WHOLE_TRIANGLES = 2400;
+// What import_fit_whole and import_shape_whole return when only a simplification can fit.
+constexpr int IMPORT_FIT_SIMPLIFY = 1;
+
 // What follows a read: weld, turn outward, count, then the plain cut when truncate is 1, and
 // import_fit. Returns 0, or -1 with why when nothing is left.
 int import_shape(ImportMesh* mesh, const ImportOptions* options, int truncate, ImportTally* tally,
                  char* why);
+
+// import_shape up to the simplification: weld, turn, count, cut, then import_fit_whole.
+// Returns 0 with the fitted mesh, -1 with why, or IMPORT_FIT_SIMPLIFY with the welded
+// triangles left for import_fit_simplify.
+int import_shape_whole(ImportMesh* mesh, const ImportOptions* options, int truncate,
+                       ImportTally* tally, char* why);
 
 // Joins points at the same position (within a millionth of the model's size) into one, drops
 // the points no triangle uses and the triangles that lose an area.
@@ -139,6 +153,22 @@ int import_turn_outward(ImportMesh* mesh);
 // Returns 0, or -1 with why when nothing is left. The triangles are used up: on return the
 // polygons hold the shape, and mesh->triangles is empty.
 int import_fit(ImportMesh* mesh, const ImportOptions* options, char* why);
+
+// import_fit's first step: drops the triangles without an area, then colours and joins a mesh
+// of at most IMPORT_FIT_WHOLE_TRIANGLES as it stands. Returns 0 when that fits (the mesh then
+// holds the polygons), -1 with why when no triangle has an area, or IMPORT_FIT_SIMPLIFY with
+// the triangles untouched.
+int import_fit_whole(ImportMesh* mesh, const ImportOptions* options, char* why);
+
+// import_fit's search through simplifications, for a mesh that import_fit_whole left.
+int import_fit_simplify(ImportMesh* mesh, const ImportOptions* options, char* why);
+
+// Colours and joins candidate; 1 when its polygons and the points they use fit the limits.
+int import_fit_try(ImportMesh* candidate, const ImportOptions* options);
+
+// Moves result's polygons into mesh with only the points they use, renumbered in the order
+// the polygons use them; mesh's triangles are emptied.
+void import_fit_take(ImportMesh* mesh, ImportMesh* result);
 
 // The palette index of korvane.dat nearest to colour in CIELAB, among the entries a model
 // may use (not the background's black). Components count to 8 bits; the answers are kept in

@@ -309,11 +309,30 @@ int import_convert(const char* path, const ImportOptions* options, int truncate,
   mesh->name[0] = '\0';
   // The sniff here refuses at once what the program would refuse (no regular file, too
   // large, no model format) and names the format for a failure that gives no answer.
-  const int kind = import_sniff(path, mesh->format, why);
+  ImportSniff sniff;
+  unsigned long long size;
+  const int kind = import_sniff_file(path, &sniff, &size, mesh->format, why);
   if (kind == IMPORT_KIND_NONE) return -1;
   if (kind == IMPORT_KIND_OWN) {
     std::snprintf(why, IMPORT_WHY_SIZE, "%s", "the viewer's own syntax: its own reader reads it");
     return -1;
+  }
+  // A small file of a format read here (OBJ, the 3D Studio ASCII export) is read and fitted
+  // in this process, as a thumbnail of it needs: starting korvane_import, which loads the
+  // import library, costs twice a whole thumbnail. Textures to decode and a mesh that must
+  // be simplified are still korvane_import's.
+  if ((sniff.format == IMPORT_FORMAT_OBJ || kind == IMPORT_KIND_ASC) && size <= IMPORT_HERE_LIMIT) {
+    const int read = import_read_here(path, options, mesh, why);
+    if (read == 0) {
+      const int shaped = import_shape_whole(mesh, options, truncate, tally, why);
+      if (shaped != IMPORT_FIT_SIMPLIFY) return shaped;
+    } else if (read != IMPORT_READ_APART) {
+      return -1;
+    }
+    mesh->points.clear();
+    mesh->triangles.clear();
+    mesh->polygons.clear();
+    *tally = ImportTally{};
   }
   static ApartRequest request;
   std::memset(&request, 0, sizeof request);

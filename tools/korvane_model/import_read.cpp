@@ -8,7 +8,7 @@
 #include <cerrno>   // Required for: errno
 #include <cmath>    // Required for: std::isfinite, std::pow
 #include <cstdio>   // Required for: snprintf
-#include <cstring>  // Required for: strerror, strrchr, strlen
+#include <cstring>  // Required for: strerror, strrchr, strlen, strcmp, strspn
 #include <string>   // Required for: the model's directory
 
 #include "import_read_local.h"
@@ -102,6 +102,21 @@ int import_file_load(const char* path, std::vector<unsigned char>* bytes, char* 
   return 0;
 }
 
+int import_name_take(const char* name, ImportMesh* mesh) {
+  static const char* const none[] = {"",     "defaultobject", "RootNode", "Scene",
+                                     "root", "<STL_BINARY>",  "Model",    "$$$___magic___$$$"};
+  if (!name) return 0;
+  for (const char* word : none)
+    if (std::strcmp(name, word) == 0) return 0;
+  if (std::strncmp(name, "meshes[", 7) == 0) return 0;                 // glTF's unnamed ones
+  if (std::strspn(name, "0123456789") == std::strlen(name)) return 0;  // 3DS's
+  size_t n = 0;
+  for (const char* c = name; *c && n < MODEL_NAME_SIZE; ++c)
+    mesh->name[n++] = static_cast<unsigned char>(*c) < 32 ? '_' : *c;
+  mesh->name[n] = '\0';
+  return 1;
+}
+
 // The file's base name without its ending, as a model name when the file gives none.
 static void import_name_from_file(const char* name, ImportMesh* mesh) {
   if (!name || mesh->name[0]) return;
@@ -139,9 +154,11 @@ static void import_drop_invalid(ImportMesh* mesh) {
 
 ImportLibraryReader import_library_reader = import_library_read_apart;
 
-int import_read_bytes(const unsigned char* bytes, size_t size, const char* name,
-                      const char* directory, const ImportOptions* given, ImportMesh* mesh,
-                      char* why) {
+// import_read_bytes; with apart 0, a file for korvane_import is left unread and
+// IMPORT_READ_APART returned.
+static int import_read_core(const unsigned char* bytes, size_t size, const char* name,
+                            const char* directory, const ImportOptions* given, int apart,
+                            ImportMesh* mesh, char* why) {
   const ImportOptions defaults = {IMPORT_UP_FORMAT, 0, 0};
   const ImportOptions* options = given ? given : &defaults;
   mesh->points.clear();
@@ -164,7 +181,19 @@ int import_read_bytes(const unsigned char* bytes, size_t size, const char* name,
   if (kind == IMPORT_KIND_ASC) {
     status = import_asc_read(reinterpret_cast<const char*>(bytes), size, mesh, why);
   } else {
-    status = import_library_reader(bytes, size, &sniff, directory, options, mesh, why);
+    // OBJ is read here unless it is large or needs its textures decoded: both are
+    // korvane_import's, where the same reader runs under the limits with the image decoder.
+    status = IMPORT_OBJ_TEXTURED;
+    if (sniff.format == IMPORT_FORMAT_OBJ && size <= IMPORT_HERE_LIMIT)
+      status = import_obj_read(bytes, size, directory, nullptr, mesh, why);
+    if (status == IMPORT_OBJ_TEXTURED) {
+      if (!apart) return IMPORT_READ_APART;
+      mesh->points.clear();
+      mesh->triangles.clear();
+      mesh->coloured = 0;
+      mesh->name[0] = '\0';
+      status = import_library_reader(bytes, size, &sniff, directory, options, mesh, why);
+    }
   }
   if (status != 0) return -1;
   mesh->source_points = static_cast<int>(mesh->points.size());
@@ -179,10 +208,8 @@ int import_read_bytes(const unsigned char* bytes, size_t size, const char* name,
   return 0;
 }
 
-// ----------------------------------------------------------------------------------------
-// Functions
-// ----------------------------------------------------------------------------------------
-int import_read(const char* path, const ImportOptions* options, ImportMesh* mesh, char* why) {
+static int import_read_path(const char* path, const ImportOptions* options, int apart,
+                            ImportMesh* mesh, char* why) {
   std::vector<unsigned char> bytes;
   std::snprintf(mesh->format, IMPORT_FORMAT_SIZE, "%s", "unknown");
   if (import_file_load(path, &bytes, why) != 0) return -1;
@@ -190,7 +217,25 @@ int import_read(const char* path, const ImportOptions* options, ImportMesh* mesh
   const char* slash = std::strrchr(path, '/');
   const std::string directory =
       slash ? std::string(path, static_cast<size_t>(slash - path + 1)) : "./";
-  return import_read_bytes(bytes.data(), bytes.size(), path, directory.c_str(), options, mesh, why);
+  return import_read_core(bytes.data(), bytes.size(), path, directory.c_str(), options, apart, mesh,
+                          why);
+}
+
+// ----------------------------------------------------------------------------------------
+// Functions
+// ----------------------------------------------------------------------------------------
+int import_read_bytes(const unsigned char* bytes, size_t size, const char* name,
+                      const char* directory, const ImportOptions* options, ImportMesh* mesh,
+                      char* why) {
+  return import_read_core(bytes, size, name, directory, options, 1, mesh, why);
+}
+
+int import_read(const char* path, const ImportOptions* options, ImportMesh* mesh, char* why) {
+  return import_read_path(path, options, 1, mesh, why);
+}
+
+int import_read_here(const char* path, const ImportOptions* options, ImportMesh* mesh, char* why) {
+  return import_read_path(path, options, 0, mesh, why);
 }
 
 int import_read_memory(const unsigned char* bytes, size_t size, const char* hint,

@@ -56,6 +56,17 @@ struct ImportSniff {
 int import_sniff_bytes(const unsigned char* bytes, size_t size, size_t total, const char* name,
                        ImportSniff* sniff, char* format, char* why);
 
+// import_sniff with what it saw: the sniff, and the file's size in bytes.
+int import_sniff_file(const char* path, ImportSniff* sniff, unsigned long long* file_size,
+                      char* format, char* why);
+
+// What import_read_here returns for a file that only korvane_import reads: a format of the
+// import library, or an OBJ whose textures must be decoded.
+constexpr int IMPORT_READ_APART = 2;
+
+// import_read in this process only: returns 0, -1 with why, or IMPORT_READ_APART.
+int import_read_here(const char* path, const ImportOptions* options, ImportMesh* mesh, char* why);
+
 // 1 when the import library has a reader for files whose name ends in ".ending" (lower
 // case, no dot), else 0.
 int import_library_ending(const char* ending);
@@ -108,6 +119,28 @@ struct ImportTexture {
   int width, height;
   std::vector<unsigned char> texels;
 };
+
+// Decodes the texture file at path (import_texture_load, in korvane_import). Returns 0 or -1.
+typedef int (*ImportTextureLoader)(const char* path, ImportTexture* texture);
+
+// What import_obj_read returns for a file whose materials name a texture when it was given no
+// loader: the file is for korvane_import, which decodes textures.
+constexpr int IMPORT_OBJ_TEXTURED = 1;
+
+// Files of more bytes than this are read by korvane_import even in a format read here (OBJ,
+// and for a conversion the 3D Studio ASCII export): its limits on time and memory hold
+// there, and so large a model needs its simplifier anyway.
+constexpr size_t IMPORT_HERE_LIMIT = size_t{1} << 20;
+
+// Reads a Wavefront OBJ of size bytes into mesh in its own frame (right-handed, y up, front
+// faces counter-clockwise), its material libraries and textures found in directory (null:
+// none is read). Returns 0, -1 with why, or IMPORT_OBJ_TEXTURED.
+int import_obj_read(const unsigned char* bytes, size_t size, const char* directory,
+                    ImportTextureLoader loader, ImportMesh* mesh, char* why);
+
+// Takes name as the model's name unless it is one that programs put in for none ("Scene",
+// "defaultobject", a number ...); characters below 32 become '_'. Returns 1 when taken.
+int import_name_take(const char* name, ImportMesh* mesh);
 
 // Decodes an image file held in memory (PNG, JPEG, BMP, TGA ...). Returns 0, or -1 when the
 // image does not decode or is beyond the size the import accepts.

@@ -270,7 +270,16 @@ int import_sniff_bytes(const unsigned char* bytes, size_t size, size_t total, co
 }
 
 int import_sniff(const char* path, char* format, char* why) {
+  ImportSniff sniff;
+  unsigned long long size;
+  return import_sniff_file(path, &sniff, &size, format, why);
+}
+
+int import_sniff_file(const char* path, ImportSniff* sniff, unsigned long long* file_size,
+                      char* format, char* why) {
   std::snprintf(format, IMPORT_FORMAT_SIZE, "%s", "unknown");
+  *sniff = ImportSniff{};
+  *file_size = 0;
   // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
   const int fd = open(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
@@ -291,9 +300,9 @@ int import_sniff(const char* path, char* format, char* why) {
     size += static_cast<size_t>(got);
   }
   close(fd);
-  ImportSniff sniff;
-  const int kind = import_sniff_bytes(head, size, static_cast<size_t>(status.st_size), path, &sniff,
-                                      format, why);
+  *file_size = static_cast<unsigned long long>(status.st_size);
+  const int kind =
+      import_sniff_bytes(head, size, static_cast<size_t>(status.st_size), path, sniff, format, why);
   if (kind != IMPORT_KIND_NONE &&
       static_cast<unsigned long long>(status.st_size) > IMPORT_FILE_LIMIT) {
     std::snprintf(why, IMPORT_WHY_SIZE, "larger than %zu MiB", IMPORT_FILE_LIMIT >> 20);

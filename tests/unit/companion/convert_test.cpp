@@ -176,9 +176,12 @@ const PlaceCase kPlaceCases[] = {
      "kept the first 298 of 1681 points and 300 of 3200 triangles"},
     {"NothingToFit", "t.txt", "Name:t\npoint 1:1,1,1\npoint 2:1,1,1\n====\npolyg 1:RED,1,2\n",
      "--fit 10", 1, "<no model>", "every point lies in one place"},
-    // The import library's own words follow the format's name.
     {"NoTriangle", "t.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n", "", 1, "<no model>",
-     "t.obj: Wavefront OBJ: "},
+     "t.obj: the model has no triangle with an area"},
+    // The import library's own words follow the format's name.
+    {"LibraryRefuses", "t.ply",
+     "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n", "", 1, "<no model>",
+     "t.ply: Stanford PLY: "},
     {"NotAModel", "t.obj", "%PDF-1.4 and so on\n", "", 1, "<no model>",
      "t.obj: a PDF document, not a model"},
     // The import library overruns its stack on this file; it reads in a process of its own,

@@ -34,7 +34,8 @@ TEST(ImportProgram, EveryWayItFailsIsAReason) {
       {"junk", "head -c 100000 /dev/urandom", "the import library failed on this file"},
       {"hangs", "exec sleep 60", "the import library failed on this file (Killed)"},
   };
-  const std::string obj = obj_of(l_prism());
+  // PLY: the import library's, so always read in korvane_import (OBJ may be read here).
+  const std::string ply = ply_of(l_prism());
   const ImportOptions options = {IMPORT_UP_FORMAT, 0, 0};
   const char* const kept = import_program;
   const int seconds = import_library_seconds;
@@ -48,8 +49,8 @@ TEST(ImportProgram, EveryWayItFailsIsAReason) {
     import_program = path.c_str();
     ImportMesh mesh;
     char why[IMPORT_WHY_SIZE];
-    EXPECT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(obj.data()), obj.size(),
-                                 "l.obj", &options, &mesh, why),
+    EXPECT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(ply.data()), ply.size(),
+                                 "l.ply", &options, &mesh, why),
               -1)
         << c.name;
     EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << c.name << ": " << why;
@@ -61,14 +62,14 @@ TEST(ImportProgram, EveryWayItFailsIsAReason) {
   // The program of this build reads it, and converts a file named beside it.
   ImportMesh mesh;
   char why[IMPORT_WHY_SIZE];
-  ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(obj.data()), obj.size(),
-                               "l.obj", &options, &mesh, why),
+  ASSERT_EQ(import_read_memory(reinterpret_cast<const unsigned char*>(ply.data()), ply.size(),
+                               "l.ply", &options, &mesh, why),
             0)
       << why;
   EXPECT_EQ(mesh.triangles.size(), l_prism().size());
-  write_bytes(dir + "/l.obj", obj);
+  write_bytes(dir + "/l.ply", ply);
   ImportTally tally;
-  ASSERT_EQ(import_convert((dir + "/l.obj").c_str(), &options, 0, &mesh, &tally, why), 0) << why;
+  ASSERT_EQ(import_convert((dir + "/l.ply").c_str(), &options, 0, &mesh, &tally, why), 0) << why;
   EXPECT_EQ(std::string(mesh.name), "l");
   EXPECT_EQ(tally.source_triangles, (int)l_prism().size());
   EXPECT_GT(mesh.polygons.size(), 0u);

@@ -105,6 +105,14 @@ static double colour_difference(const Lab& p, const Lab& q) {
   return std::sqrt(el * el + ec * ec + eh * eh + rt * ec * eh);
 }
 
+// A floor under colour_difference from the lightness alone, cheap enough to skip most entries
+// of a search with: the sum under its root is at least el * el (the rotation term takes at
+// most what ec * ec + eh * eh add, as |rt| <= 2), and sl is at most 1.75 for lightness from 0
+// to 100.
+static double colour_difference_floor(const Lab& p, const Lab& q) {
+  return std::fabs(q.l - p.l) / 1.75;
+}
+
 // ----------------------------------------------------------------------------------------
 // The palette
 // ----------------------------------------------------------------------------------------
@@ -138,10 +146,12 @@ static void colour_prepare() {
   // 121). 242, the line ramp's full white, repeats 255 WHITE.
   for (int i = 0; i < COLOUR_ENTRIES; i++) {
     const ColourEntry& e = colour_table[i];
-    colour_table[i].usable =
-        i != COVERAGE_RAMP_FIRST + 7 &&
-        colour_difference(e.lab, colour_table[0].lab) >= COLOUR_RESERVED_NEAR &&
-        colour_difference(e.lab, colour_table[COLOUR_HIGHLIGHT].lab) >= COLOUR_RESERVED_NEAR;
+    auto apart = [&](const Lab& reserved) {
+      return colour_difference_floor(e.lab, reserved) >= COLOUR_RESERVED_NEAR ||
+             colour_difference(e.lab, reserved) >= COLOUR_RESERVED_NEAR;
+    };
+    colour_table[i].usable = i != COVERAGE_RAMP_FIRST + 7 && apart(colour_table[0].lab) &&
+                             apart(colour_table[COLOUR_HIGHLIGHT].lab);
   }
   colour_ready = 1;
 }
@@ -155,6 +165,7 @@ static int colour_nearest_lab(const Lab& lab) {
   double best_difference = 1e300;
   for (int i = 0; i < COLOUR_ENTRIES; i++) {
     if (!colour_table[i].usable) continue;
+    if (colour_difference_floor(lab, colour_table[i].lab) >= best_difference) continue;
     const double d = colour_difference(lab, colour_table[i].lab);
     if (d < best_difference) {
       best_difference = d;
@@ -204,6 +215,7 @@ static int colour_shade(int base, double light) {
   double best_difference = 1e300;
   for (int i = 0; i < COLOUR_ENTRIES; i++) {
     if (!colour_same_ramp(base, i)) continue;
+    if (colour_difference_floor(lab, colour_table[i].lab) >= best_difference) continue;
     const double d = colour_difference(lab, colour_table[i].lab);
     if (d < best_difference) {
       best_difference = d;
