@@ -10,21 +10,21 @@
 // face that names a vertex the file lacks, or has fewer than three corners, is left out
 // instead of failing the file.
 
-#include <algorithm>     // Required for: std::min
-#include <charconv>      // Required for: std::from_chars, numbers without the locale
-#include <cstdint>       // Required for: INT32_MAX
-#include <cstdio>        // Required for: snprintf
-#include <cstring>       // Required for: strlen
-#include <string>        // Required for: names, paths, a logical line
-#include <unordered_map> // Required for: materials by name, textures by path
+#include <algorithm>      // Required for: std::min
+#include <charconv>       // Required for: std::from_chars, numbers without the locale
+#include <cstdint>        // Required for: INT32_MAX
+#include <cstdio>         // Required for: snprintf
+#include <cstring>        // Required for: strlen
+#include <string>         // Required for: names, paths, a logical line
+#include <unordered_map>  // Required for: materials by name, textures by path
 #include <vector>
 
 #include "import_read_local.h"
 
-constexpr size_t OBJ_TRIANGLE_LIMIT = 20000000;      // triangles of one file
-constexpr size_t OBJ_VERTEX_LIMIT = 60000000;        // vertices of one file
-constexpr int OBJ_EAR_CORNERS = 256;                 // larger faces are cut as a fan
-constexpr long long OBJ_EAR_BUDGET = 50000000;       // ear tests of one file, then fans
+constexpr size_t OBJ_TRIANGLE_LIMIT = 20000000;       // triangles of one file
+constexpr size_t OBJ_VERTEX_LIMIT = 60000000;         // vertices of one file
+constexpr int OBJ_EAR_CORNERS = 256;                  // larger faces are cut as a fan
+constexpr long long OBJ_EAR_BUDGET = 50000000;        // ear tests of one file, then fans
 constexpr size_t OBJ_MATERIAL_FILE_LIMIT = 16 << 20;  // bytes of a material library read
 
 // ----------------------------------------------------------------------------------------
@@ -35,7 +35,9 @@ struct ObjText {
   const char* end;
 };
 
-static bool obj_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+static bool obj_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // The next logical line: a backslash at a line's end continues it on the next.
 static bool obj_next_line(ObjText* text, std::string* joined, ObjText* line) {
@@ -143,7 +145,7 @@ static std::string obj_texture_name(ObjText* text) {
       }
       continue;
     }
-    const char* known[] = {"-blendu", "-blendv", "-bm",      "-boost", "-cc",
+    const char* known[] = {"-blendu", "-blendv",  "-bm",     "-boost", "-cc",
                            "-clamp",  "-imfchan", "-texres", "-type",  "-mm"};
     bool is_known = false;
     for (const char* name : known) is_known = is_known || obj_is(option, name);
@@ -202,7 +204,8 @@ static void obj_load_library(const char* directory, const std::string& names,
   // One name with spaces in it, or several names.
   const std::string whole = obj_beside(directory, names);
   if (whole.empty()) return;
-  if (import_file_load(whole.c_str(), &bytes, why) == 0 && bytes.size() <= OBJ_MATERIAL_FILE_LIMIT) {
+  if (import_file_load(whole.c_str(), &bytes, why) == 0 &&
+      bytes.size() <= OBJ_MATERIAL_FILE_LIMIT) {
     obj_read_materials(bytes, materials);
     return;
   }
@@ -232,9 +235,11 @@ struct ObjState {
   long long ear_budget;
 };
 
-static double obj_cross_dot(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& n) {
+static double obj_cross_dot(const Vector3& a, const Vector3& b, const Vector3& c,
+                            const Vector3& n) {
   const Vector3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - b.x, c.y - b.y, c.z - b.z};
-  return (u.y * v.z - u.z * v.y) * n.x + (u.z * v.x - u.x * v.z) * n.y + (u.x * v.y - u.y * v.x) * n.z;
+  return (u.y * v.z - u.z * v.y) * n.x + (u.z * v.x - u.x * v.z) * n.y +
+         (u.x * v.y - u.y * v.x) * n.z;
 }
 
 // The face's corners p[0..n) cut into triangles (indices into p), wound as the face is.
@@ -367,7 +372,8 @@ int import_obj_read(const unsigned char* bytes, size_t size, const char* directo
   std::string name, current_name;
   bool named = false;
   size_t triangles = 0;
-  ObjText text = {reinterpret_cast<const char*>(bytes), reinterpret_cast<const char*>(bytes) + size};
+  ObjText text = {reinterpret_cast<const char*>(bytes),
+                  reinterpret_cast<const char*>(bytes) + size};
   std::string joined;
   ObjText line;
   std::vector<int> face_vertices, face_uvs;
@@ -422,7 +428,8 @@ int import_obj_read(const unsigned char* bytes, size_t size, const char* directo
       state.face_material.push_back(material);
     } else if (obj_is(word, "o") || obj_is(word, "g")) {
       const ObjText first = obj_word(&line);
-      if (first.at != first.end) current_name.assign(first.at, static_cast<size_t>(first.end - first.at));
+      if (first.at != first.end)
+        current_name.assign(first.at, static_cast<size_t>(first.end - first.at));
     } else if (obj_is(word, "usemtl")) {
       const std::string used = obj_rest(&line);
       if (used.empty()) {
@@ -495,8 +502,8 @@ int import_obj_read(const unsigned char* bytes, size_t size, const char* directo
       if (vertex_coloured) {
         ImportColour sum = {0, 0, 0};
         for (int k = 0; k < 3; ++k) {
-          const ImportColour& c =
-              state.vertex_colours[static_cast<size_t>(state.corner_vertex[first + static_cast<size_t>(cut[t + static_cast<size_t>(k)])])];
+          const ImportColour& c = state.vertex_colours[static_cast<size_t>(
+              state.corner_vertex[first + static_cast<size_t>(cut[t + static_cast<size_t>(k)])])];
           sum.r += c.r / 3;
           sum.g += c.g / 3;
           sum.b += c.b / 3;
@@ -506,13 +513,14 @@ int import_obj_read(const unsigned char* bytes, size_t size, const char* directo
       } else if (look.texture && textured) {
         double uv[6];
         for (int k = 0; k < 3; ++k) {
-          const size_t u = static_cast<size_t>(state.corner_uv[first + static_cast<size_t>(cut[t + static_cast<size_t>(k)])]);
+          const size_t u = static_cast<size_t>(
+              state.corner_uv[first + static_cast<size_t>(cut[t + static_cast<size_t>(k)])]);
           uv[2 * k] = state.uvs[2 * u];
           uv[2 * k + 1] = state.uvs[2 * u + 1];
         }
         const ImportColour mean = obj_linear(import_texture_mean(look.texture, uv));
-        triangle.colour = obj_encoded(ImportColour{mean.r * look.factor.r, mean.g * look.factor.g,
-                                                   mean.b * look.factor.b});
+        triangle.colour = obj_encoded(
+            ImportColour{mean.r * look.factor.r, mean.g * look.factor.g, mean.b * look.factor.b});
         mesh->coloured = 1;
       } else if (look.has_colour) {
         triangle.colour = obj_encoded(look.factor);
