@@ -1,5 +1,5 @@
-// korvane_import: reads one model file with the import library for korvane_model, which starts
-// it for each such file, and fits it when asked. The request (and the bytes of a file read
+// korvane_import: reads one model file for korvane_model (with the import library, or an OBJ
+// with its textures), and fits it when asked, simplifying as needed. The request (and the bytes of a file read
 // from memory) come on standard input, under the limits the request names; the mesh goes back
 // on standard output (import_apart.h says how). Not a command for people: it sits in libexec.
 

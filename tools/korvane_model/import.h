@@ -3,10 +3,11 @@
 // shaded. The stages run in this order: read, weld, fit (simplify, colour, join), place; the
 // viewer never links this code (it runs korvane_model convert as a child).
 //
-// Two programs share it. korvane_import (tools/korvane_import) alone links the import library
-// and the simplifier: it reads and fits. korvane_model sniffs, starts korvane_import for a
-// file of another program, and places its answer; its every other start is spared the
-// loading of those libraries, which cost more than a whole thumbnail.
+// Two programs share it. korvane_import (tools/korvane_import) alone links the import library,
+// the image decoder and the simplifier: it reads those formats, decodes textures and
+// simplifies. korvane_model sniffs, reads and fits a small OBJ or 3D Studio ASCII file itself,
+// starts korvane_import for everything else, and places the answer; its every other start is
+// spared the loading of those libraries, which cost more than a whole thumbnail.
 //
 // Unlike the viewer, the import allocates: a source mesh has any size. Nothing here keeps
 // memory between calls except what the caller's ImportMesh holds.
@@ -77,8 +78,8 @@ struct ImportOptions {
 // the reason when the result is IMPORT_KIND_NONE. Reads at most the first few KiB.
 int import_sniff(const char* path, char* format, char* why);
 
-// Reads the file at path (a 3D Studio ASCII export or a format of the import library) into
-// mesh, turned into the viewer's frame as options say, with its colours. Returns 0, or -1
+// Reads the file at path (an OBJ, a 3D Studio ASCII export or a format of the import library)
+// into mesh, turned into the viewer's frame as options say, with its colours. Returns 0, or -1
 // with the reason in why (IMPORT_WHY_SIZE bytes) when the file gives no triangle.
 int import_read(const char* path, const ImportOptions* options, ImportMesh* mesh, char* why);
 
@@ -108,9 +109,10 @@ struct ImportTally {
   int kept_triangles;
 };
 
-// Reads the file at path and fits it (import_shape) in korvane_import. On 0 mesh holds the
-// points and polygons of the fitted model, in the viewer's frame, not yet placed; on -1 why
-// says why there is none.
+// Reads the file at path and fits it (import_shape): here when it is a small file of a
+// format read here and fits without simplifying, in korvane_import otherwise. On 0 mesh holds
+// the points and polygons of the fitted model, in the viewer's frame, not yet placed; on -1
+// why says why there is none.
 int import_convert(const char* path, const ImportOptions* options, int truncate, ImportMesh* mesh,
                    ImportTally* tally, char* why);
 
