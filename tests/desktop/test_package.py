@@ -26,8 +26,7 @@ FILES = {
 } | {"usr/share/icons/hicolor/%dx%d/apps/korvane-show.png" % (s, s) for s in (16, 22, 24, 32, 48, 64, 128, 256)}
 
 # The runtime libraries the programs link, by Debian package: each must be a dependency.
-LIBRARIES = ("liballegro4.4", "libgif7", "libc6", "libstdc++6", "libassimp5", "libmeshoptimizer2d")
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "companion")
+LIBRARIES = ("liballegro4.4", "libc6", "libstdc++6", "libassimp5", "libmeshoptimizer2d")
 
 
 def check(ok, what):
@@ -81,9 +80,18 @@ def main():
                 "-o", "icon.png", cwd=work)
         check(r.returncode == 0 and os.path.exists(os.path.join(work, "icon.png")),
               "korvane_model finds its data file in share/korvane (%s)" % r.stderr.strip())
-        r = run(os.path.join(root, "usr/bin/korvane_model"), "convert", os.path.join(FIXTURES, "prism.obj"),
-                "-o", "prism.txt", cwd=work)
-        check(r.returncode == 0 and os.path.exists(os.path.join(work, "prism.txt")),
+        # An STL: only korvane_import reads it (a small OBJ korvane_model reads itself).
+        with open(os.path.join(work, "tetra.stl"), "w") as f:
+            f.write("solid t\n")
+            for a, b, c in (((0, 0, 0), (0, 9, 0), (9, 0, 0)), ((0, 0, 0), (9, 0, 0), (0, 0, 9)),
+                            ((0, 0, 0), (0, 0, 9), (0, 9, 0)), ((9, 0, 0), (0, 9, 0), (0, 0, 9))):
+                f.write("facet normal 0 0 0\nouter loop\n")
+                for p in (a, b, c):
+                    f.write("vertex %d %d %d\n" % p)
+                f.write("endloop\nendfacet\n")
+            f.write("endsolid t\n")
+        r = run(os.path.join(root, "usr/bin/korvane_model"), "convert", "tetra.stl", "-o", "tetra.txt", cwd=work)
+        check(r.returncode == 0 and os.path.exists(os.path.join(work, "tetra.txt")),
               "korvane_model finds korvane_import in libexec/korvane (%s)" % r.stderr.strip())
         for page in ("korvane_show", "korvane_model"):
             r = run("man", "-l", os.path.join(root, "usr/share/man/man1", page + ".1.gz"),

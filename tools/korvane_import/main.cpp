@@ -1,7 +1,8 @@
 // korvane_import: reads one model file for korvane_model (with the import library, or an OBJ
-// with its textures), and fits it when asked, simplifying as needed. The request (and the bytes of a file read
-// from memory) come on standard input, under the limits the request names; the mesh goes back
-// on standard output (import_apart.h says how). Not a command for people: it sits in libexec.
+// with its textures), and fits it when asked, simplifying as needed. The request (and the bytes of
+// a file read from memory) come on standard input, under the limits the request names; the mesh
+// goes back on standard output (import_apart.h says how). Not a command for people: it sits in
+// libexec.
 
 #include <sys/resource.h>  // Required for: setrlimit, the limits korvane_model asks for
 #include <unistd.h>        // Required for: _exit
