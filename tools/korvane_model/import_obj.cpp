@@ -17,6 +17,7 @@
 #include <cstring>        // Required for: strlen
 #include <string>         // Required for: names, paths, a logical line
 #include <unordered_map>  // Required for: materials by name, textures by path
+#include <unordered_set>  // Required for: the material libraries already read
 #include <vector>
 
 #include "import_read_local.h"
@@ -197,26 +198,34 @@ static std::string obj_beside(const char* directory, std::string name) {
   return name[0] == '/' ? name : std::string(directory) + name;
 }
 
-static void obj_load_library(const char* directory, const std::string& names,
-                             std::unordered_map<std::string, ObjMaterial>* materials) {
+// Reads the material library at path once per file however often the file names it: a
+// file that names a large one on every line must not take a thumbnail minutes. Returns 1 when
+// it was read (now or before).
+static int obj_load_one(const std::string& path, std::unordered_set<std::string>* loaded,
+                        std::unordered_map<std::string, ObjMaterial>* materials) {
+  if (loaded->count(path)) return 1;
   std::vector<unsigned char> bytes;
   char why[IMPORT_WHY_SIZE];
+  if (import_file_load(path.c_str(), &bytes, why) != 0 || bytes.size() > OBJ_MATERIAL_FILE_LIMIT)
+    return 0;
+  loaded->insert(path);
+  obj_read_materials(bytes, materials);
+  return 1;
+}
+
+static void obj_load_library(const char* directory, const std::string& names,
+                             std::unordered_set<std::string>* loaded,
+                             std::unordered_map<std::string, ObjMaterial>* materials) {
   // One name with spaces in it, or several names.
   const std::string whole = obj_beside(directory, names);
-  if (whole.empty()) return;
-  if (import_file_load(whole.c_str(), &bytes, why) == 0 &&
-      bytes.size() <= OBJ_MATERIAL_FILE_LIMIT) {
-    obj_read_materials(bytes, materials);
-    return;
-  }
+  if (whole.empty() || obj_load_one(whole, loaded, materials)) return;
   ObjText text = {names.data(), names.data() + names.size()};
   for (;;) {
     const ObjText word = obj_word(&text);
     if (word.at == word.end) break;
     const std::string path =
         obj_beside(directory, std::string(word.at, static_cast<size_t>(word.end - word.at)));
-    if (import_file_load(path.c_str(), &bytes, why) == 0 && bytes.size() <= OBJ_MATERIAL_FILE_LIMIT)
-      obj_read_materials(bytes, materials);
+    obj_load_one(path, loaded, materials);
   }
 }
 
@@ -367,6 +376,7 @@ int import_obj_read(const unsigned char* bytes, size_t size, const char* directo
   ObjState state;
   state.ear_budget = OBJ_EAR_BUDGET;
   std::unordered_map<std::string, ObjMaterial> materials;
+  std::unordered_set<std::string> libraries;
   std::unordered_map<std::string, int> material_index;
   int material = -1;
   std::string name, current_name;
@@ -440,7 +450,7 @@ int import_obj_read(const unsigned char* bytes, size_t size, const char* directo
       if (found.second) state.material_names.push_back(used);
       material = found.first->second;
     } else if (obj_is(word, "mtllib")) {
-      obj_load_library(directory, obj_rest(&line), &materials);
+      obj_load_library(directory, obj_rest(&line), &libraries, &materials);
     }
   }
   state.face_start.push_back(state.corner_vertex.size());
