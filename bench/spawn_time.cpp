@@ -1,6 +1,6 @@
 // The wall and CPU time of whole processes, started as a file manager starts a thumbnailer:
-// posix_spawn from a small program, the commands taking turns in every round so that all of
-// them see the same load. A Python harness added one to four milliseconds to every run.
+// posix_spawn from a small program, the commands taking turns in every round (in a new order
+// each round) so that all of them see the same load. A Python harness added one to four milliseconds to every run.
 //
 //   spawn_time RUNS 'COMMAND ARGS...' ['COMMAND ARGS...' ...]
 //
@@ -52,8 +52,19 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_adddup2(&actions, null, 1);
   posix_spawn_file_actions_adddup2(&actions, null, 2);
   std::vector<std::vector<double>> walls(commands.size()), cpus(commands.size());
+  std::vector<size_t> order(commands.size());
+  for (size_t c = 0; c < order.size(); ++c) order[c] = c;
+  unsigned long long seed = 1;
   for (int run = 0; run < runs; ++run) {
-    for (size_t c = 0; c < commands.size(); ++c) {
+    // Each round in another order (a fixed sequence of shuffles): a command pays for what the
+    // one before it left in the caches, so no command may always follow the same other (the
+    // first after /bin/true was a millisecond slower than the same program after itself).
+    for (size_t k = order.size(); k > 1; --k) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      std::swap(order[k - 1], order[(seed >> 33) % k]);
+    }
+    for (size_t turn = 0; turn < commands.size(); ++turn) {
+      const size_t c = order[turn];
       std::vector<char*> args;
       for (std::string& word : commands[c]) args.push_back(&word[0]);
       args.push_back(nullptr);
