@@ -1,6 +1,7 @@
 // The wall and CPU time of whole processes, started as a file manager starts a thumbnailer:
 // posix_spawn from a small program, the commands taking turns in every round (in a new order
-// each round) so that all of them see the same load. A Python harness added one to four milliseconds to every run.
+// each round) so that all of them see the same load. A Python harness added one to four
+// milliseconds to every run.
 //
 //   spawn_time RUNS 'COMMAND ARGS...' ['COMMAND ARGS...' ...]
 //
