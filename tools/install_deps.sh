@@ -7,7 +7,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config liballegro4-dev libloadpng4-dev libpng-dev zlib1g-dev
-          libassimp-dev libmeshoptimizer-dev libstb-dev libgif-dev scdoc dpkg-dev file)
+          libassimp-dev libmeshoptimizer-dev libstb-dev libgif-dev scdoc dpkg-dev file
+          ca-certificates)  # the build fetches Allegro's source for korvane_model over HTTPS
 for arg in "$@"; do
   case "$arg" in
     --test) packages+=(libgtest-dev xvfb xdotool x11-utils x11-apps python3 strace valgrind clang libclang-rt-dev locales clang-format
