@@ -84,12 +84,7 @@ struct ImportMaterial {
 };
 
 static ImportColour import_linear(ImportColour c, int linear) {
-  if (linear) return c;
-  return ImportColour{import_srgb_decode(c.r), import_srgb_decode(c.g), import_srgb_decode(c.b)};
-}
-
-static ImportColour import_encoded(ImportColour c) {
-  return ImportColour{import_srgb_encode(c.r), import_srgb_encode(c.g), import_srgb_encode(c.b)};
+  return linear ? c : import_colour_decode(c);
 }
 
 // The texture of the material, embedded in the scene or a file beside the model; -1 when
@@ -198,7 +193,7 @@ static void import_mesh_colours(ImportReadState* state, const aiMesh* source,
       sum.g += c.g / 3;
       sum.b += c.b / 3;
     }
-    triangle->colour = state->sniff->linear ? import_encoded(sum) : sum;
+    triangle->colour = state->sniff->linear ? import_colour_encode(sum) : sum;
     state->mesh->coloured = 1;
   } else if (material.texture >= 0 && source->HasTextureCoords(material.uv_channel)) {
     double uv[6];
@@ -208,11 +203,11 @@ static void import_mesh_colours(ImportReadState* state, const aiMesh* source,
     }
     const ImportColour mean = import_linear(
         import_texture_mean(&state->textures[static_cast<size_t>(material.texture)], uv), 0);
-    triangle->colour = import_encoded(ImportColour{
+    triangle->colour = import_colour_encode(ImportColour{
         mean.r * material.factor.r, mean.g * material.factor.g, mean.b * material.factor.b});
     state->mesh->coloured = 1;
   } else if (material.has_colour) {
-    triangle->colour = import_encoded(material.factor);
+    triangle->colour = import_colour_encode(material.factor);
     state->mesh->coloured = 1;
   } else {
     triangle->colour = ImportColour{1, 1, 1};

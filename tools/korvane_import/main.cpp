@@ -60,6 +60,7 @@ int main() {
   } else {
     // Here the library is read in this process: it is the process set apart for it.
     import_library_reader = import_library_read;
+    import_texture_loader = import_texture_load;
     header.status = import_read(request.name, &request.options, &mesh, header.why);
     if (header.status == 0)
       header.status =

@@ -34,10 +34,11 @@ static const char APART_PROGRAM[] = "korvane_import";
 constexpr int APART_ENVIRONMENT_MAX = 512;  // variables handed on; a larger environment as it is
 constexpr size_t APART_TUNABLES_SIZE = 1024;
 
-// Trap: the library's OBJ reader fills a 16 MiB buffer for every file, however small; in 4 KiB
-// pages that is 4,096 page faults, 50 ms on a virtual machine and most of an OBJ thumbnail.
-// The C library's malloc asks for huge pages when this tunable says so (where the kernel
-// gives them on request, as Debian's does), and the fill then costs a handful of faults.
+// A fresh 4 KiB page costs about 10 µs on a virtual machine, and korvane_import's reads and
+// simplifications allocate in megabytes: the C library's malloc asks for huge pages when this
+// tunable says so (where the kernel gives them on request, as Debian's does). It was brought
+// in for the library's OBJ reader, whose 16 MiB buffer for every file took 4,096 faults (50 ms);
+// OBJ no longer goes to the library, the large meshes of the other formats still do.
 static const char APART_TUNABLE[] = "glibc.malloc.hugetlb=1";
 
 int apart_write_all(int fd, const void* data, size_t size) {

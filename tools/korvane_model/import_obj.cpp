@@ -334,14 +334,6 @@ struct ObjLook {
   const ImportTexture* texture;
 };
 
-static ImportColour obj_linear(ImportColour c) {
-  return ImportColour{import_srgb_decode(c.r), import_srgb_decode(c.g), import_srgb_decode(c.b)};
-}
-
-static ImportColour obj_encoded(ImportColour c) {
-  return ImportColour{import_srgb_encode(c.r), import_srgb_encode(c.g), import_srgb_encode(c.b)};
-}
-
 // ----------------------------------------------------------------------------------------
 // The file
 // ----------------------------------------------------------------------------------------
@@ -463,16 +455,16 @@ int import_obj_read(const unsigned char* bytes, size_t size, const char* directo
     ObjLook& look = looks[m];
     if (found != materials.end() && found->second.has_colour) {
       look.has_colour = 1;
-      look.factor = obj_linear(found->second.kd);
+      look.factor = import_colour_decode(found->second.kd);
     } else {  // no colour, or a material the file's libraries lack: its name may say one
       ImportColour named_colour;
       look.has_colour = import_name_colour(state.material_names[m], &named_colour);
-      look.factor = obj_linear(named_colour);
+      look.factor = import_colour_decode(named_colour);
     }
     if (found == materials.end()) continue;
     const std::string path = obj_beside(directory, found->second.texture);
     if (path.empty()) continue;
-    if (!loader) return IMPORT_OBJ_TEXTURED;
+    if (!loader) return IMPORT_READ_APART;
     auto texture = textures.find(path);
     if (texture == textures.end()) {
       ImportTexture decoded;
@@ -528,12 +520,12 @@ int import_obj_read(const unsigned char* bytes, size_t size, const char* directo
           uv[2 * k] = state.uvs[2 * u];
           uv[2 * k + 1] = state.uvs[2 * u + 1];
         }
-        const ImportColour mean = obj_linear(import_texture_mean(look.texture, uv));
-        triangle.colour = obj_encoded(
+        const ImportColour mean = import_colour_decode(import_texture_mean(look.texture, uv));
+        triangle.colour = import_colour_encode(
             ImportColour{mean.r * look.factor.r, mean.g * look.factor.g, mean.b * look.factor.b});
         mesh->coloured = 1;
       } else if (look.has_colour) {
-        triangle.colour = obj_encoded(look.factor);
+        triangle.colour = import_colour_encode(look.factor);
         mesh->coloured = 1;
       } else {
         triangle.colour = ImportColour{1, 1, 1};

@@ -71,6 +71,14 @@ double import_srgb_decode(double encoded) {
   return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
 }
 
+ImportColour import_colour_encode(ImportColour c) {
+  return ImportColour{import_srgb_encode(c.r), import_srgb_encode(c.g), import_srgb_encode(c.b)};
+}
+
+ImportColour import_colour_decode(ImportColour c) {
+  return ImportColour{import_srgb_decode(c.r), import_srgb_decode(c.g), import_srgb_decode(c.b)};
+}
+
 int import_file_load(const char* path, std::vector<unsigned char>* bytes, char* why) {
   bytes->clear();
   const int fd = open(path, O_RDONLY | O_NONBLOCK);
@@ -153,6 +161,7 @@ static void import_drop_invalid(ImportMesh* mesh) {
 }
 
 ImportLibraryReader import_library_reader = import_library_read_apart;
+ImportTextureLoader import_texture_loader = nullptr;
 
 // import_read_bytes; with apart 0, a file for korvane_import is left unread and
 // IMPORT_READ_APART returned.
@@ -181,12 +190,12 @@ static int import_read_core(const unsigned char* bytes, size_t size, const char*
   if (kind == IMPORT_KIND_ASC) {
     status = import_asc_read(reinterpret_cast<const char*>(bytes), size, mesh, why);
   } else {
-    // OBJ is read here unless it is large or needs its textures decoded: both are
-    // korvane_import's, where the same reader runs under the limits with the image decoder.
-    status = IMPORT_OBJ_TEXTURED;
+    // OBJ is read here unless it is large or needs its textures decoded where no decoder is
+    // loaded: both are korvane_import's, where the same reader runs under the limits.
+    status = IMPORT_READ_APART;
     if (sniff.format == IMPORT_FORMAT_OBJ && size <= IMPORT_HERE_LIMIT)
-      status = import_obj_read(bytes, size, directory, nullptr, mesh, why);
-    if (status == IMPORT_OBJ_TEXTURED) {
+      status = import_obj_read(bytes, size, directory, import_texture_loader, mesh, why);
+    if (status == IMPORT_READ_APART) {
       if (!apart) return IMPORT_READ_APART;
       mesh->points.clear();
       mesh->triangles.clear();

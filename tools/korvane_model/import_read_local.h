@@ -123,9 +123,9 @@ struct ImportTexture {
 // Decodes the texture file at path (import_texture_load, in korvane_import). Returns 0 or -1.
 typedef int (*ImportTextureLoader)(const char* path, ImportTexture* texture);
 
-// What import_obj_read returns for a file whose materials name a texture when it was given no
-// loader: the file is for korvane_import, which decodes textures.
-constexpr int IMPORT_OBJ_TEXTURED = 1;
+// How import_read decodes an OBJ's textures: null here, so that such a file goes to
+// korvane_import, which sets import_texture_load.
+extern ImportTextureLoader import_texture_loader;
 
 // Files of more bytes than this are read by korvane_import even in a format read here (OBJ,
 // and for a conversion the 3D Studio ASCII export): its limits on time and memory hold
@@ -134,7 +134,8 @@ constexpr size_t IMPORT_HERE_LIMIT = size_t{1} << 20;
 
 // Reads a Wavefront OBJ of size bytes into mesh in its own frame (right-handed, y up, front
 // faces counter-clockwise), its material libraries and textures found in directory (null:
-// none is read). Returns 0, -1 with why, or IMPORT_OBJ_TEXTURED.
+// none is read). Returns 0, -1 with why, or IMPORT_READ_APART when a material names a texture
+// and there is no loader.
 int import_obj_read(const unsigned char* bytes, size_t size, const char* directory,
                     ImportTextureLoader loader, ImportMesh* mesh, char* why);
 
@@ -160,3 +161,6 @@ int import_file_load(const char* path, std::vector<unsigned char>* bytes, char* 
 // sRGB encoding of a linear-light component, both from 0 to 1, and its inverse.
 double import_srgb_encode(double linear);
 double import_srgb_decode(double encoded);
+// The same for the three components of a colour.
+ImportColour import_colour_encode(ImportColour linear);
+ImportColour import_colour_decode(ImportColour encoded);

@@ -181,7 +181,7 @@ TEST(ImportObj, TexturedFileIsReadWhereTexturesDecode) {
   write_bytes(dir + "t.obj", text);
   ImportMesh mesh;
   char why[IMPORT_WHY_SIZE];
-  EXPECT_EQ(read_obj(text, dir.c_str(), nullptr, &mesh, why), IMPORT_OBJ_TEXTURED);
+  EXPECT_EQ(read_obj(text, dir.c_str(), nullptr, &mesh, why), IMPORT_READ_APART);
   ASSERT_EQ(import_read((dir + "t.obj").c_str(), &kDefault, &mesh, why), 0) << why;
   ASSERT_EQ(mesh.triangles.size(), 1u);
   EXPECT_EQ(mesh.coloured, 1);
